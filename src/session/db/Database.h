@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace korva {
+
+class Dialect;
+class Query;
+
+// The database component: a named database ("Data_Base") that queries reach by name, with a
+// parameter list of name=value lines. It either adopts an open connection of the host (never
+// opening or closing it) or opens a connection of its own from its parameters and the settings,
+// running the after-connect handler on it.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(QObject* parent = nullptr);
+    ~Database() override; // closes datasets; drops an adopted connection; closes an own one
+
+    // The name queries use to find this component; compared without regard to case.
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString& name);
+
+    // Parameter list, one "name=value" per line. Changing it while connected throws
+    // DatabaseError("Cannot perform this operation on an open database").
+    QStringList params() const { return m_params; }
+    void setParams(const QStringList& lines);
+    void setParamsText(const QString& text); // split on CR LF / LF, empty lines dropped
+    // Value of the first line whose name matches without regard to case; null QString when absent.
+    QString paramValue(const QString& name) const;
+
+    bool connected() const;
+    bool adopted() const { return m_adopted; }
+
+    // Opens a connection of its own (no-op when connected) and runs afterConnect on it.
+    void open();
+    // Closes all datasets, then closes an own connection or drops an adopted one.
+    void close();
+    // Takes over the host's open connection by its QSqlDatabase connection name. Refuses (DatabaseError)
+    // an unknown or closed connection name, leaving the component unchanged.
+    void adopt(const QString& hostConnectionName);
+    // Forgets an adopted connection; the host's connection stays open.
+    void dropAdopted();
+    // Closes every Query currently open on this component.
+    void closeDataSets();
+
+    // The live connection; opens an own connection first when not connected.
+    QSqlDatabase connection();
+    // SQL dialect of the current (or configured) connection.
+    const Dialect& dialect();
+
+    // Runs after an own connection has been opened (not after adoption). Default: none.
+    // The data module installs Database1AfterConnect here.
+    std::function<void(Database&)> afterConnect;
+
+    // Registry used by Query: the component whose databaseName matches, without regard to case.
+    static Database* find(const QString& databaseName);
+
+    // Bookkeeping for closeDataSets(); called by Query.
+    void registerDataSet(Query* query);
+    void unregisterDataSet(Query* query);
+
+private:
+    QString m_databaseName = QStringLiteral("Data_Base");
+    QStringList m_params;
+    QSqlDatabase m_db;
+    QString m_ownConnectionName;
+    bool m_adopted = false;
+    QList<QPointer<Query>> m_dataSets;
+};
+
+} // namespace korva

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+namespace korva {
+
+class Database;
+class Query;
+
+// One field of the current row, read through the typed accessors of the original platform:
+// a null value reads as "" / 0 / 0.0 / invalid date-time.
+class Field {
+public:
+    Field(const Query* query, int index) : m_query(query), m_index(index) {}
+    int index() const { return m_index; }
+    QString name() const;
+    QString displayName() const;          // label, else field name
+    QMetaType::Type dataType() const;     // as reported by the driver for the column
+    bool isNull() const;
+    QVariant value() const;               // QVariant() when null
+    QString asString() const;
+    int asInteger() const;                // throws ConversionError when the value is not a whole number in range
+    double asFloat() const;
+    QDateTime asDateTime() const;
+    QString displayText() const;          // display form under the process locale
+
+private:
+    const Query* m_query;
+    int m_index;
+};
+
+// The query object of the module: names its database ("Data_Base"), keeps its statement as text
+// lines, binds named parameters (":NAME" or ":1", case-insensitive, every occurrence of a name
+// takes the one value), opens, executes, and walks the result.
+//
+// Rows are fetched from the driver on demand and kept, so a grid can move freely over what was
+// read while a large result is never read whole up front. Local edits (setLocalValue) change only
+// the kept copy and never reach the database.
+class Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr, const QString& databaseName = QStringLiteral("Data_Base"));
+    ~Query() override;
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString& name); // closes the query
+
+    // Statement as lines (joined by "\n" when run). Changing it closes the query; parameter values stay.
+    const QStringList& sql() const { return m_sql; }
+    void setSql(const QStringList& lines);
+    void setSqlText(const QString& text);
+    QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
+
+    // Named parameters; a name never set binds NULL.
+    void setParamDouble(const QString& name, double value);
+    void setParamText(const QString& name, const QString& value);
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    QHash<QString, QVariant> params() const { return m_params; } // keys upper-cased
+    void setParams(const QHash<QString, QVariant>& params);
+    QStringList paramNames() const; // as they occur in the statement, upper-cased, each once
+
+    void open();    // runs the statement as a SELECT; throws DatabaseError
+    void execSql(); // runs a statement without result set; throws DatabaseError
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // Navigation over the result.
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    void first();
+    void next();
+    void prior();
+    void last();                 // reads every remaining row
+    bool moveTo(int row);        // 0-based; false (and eof) past the end
+    int recNo() const { return m_row; } // 0-based current row; -1 when empty
+
+    // Rows fetched so far, and fetching more (for lazy grids).
+    int fetchedRowCount() const { return int(m_rows.size()); }
+    bool canFetchMore() const;
+    int fetchMore(int count); // returns rows added
+    bool allFetched() const { return m_done; }
+
+    int fieldCount() const { return int(m_fieldNames.size()); }
+    QString fieldName(int index) const;
+    int fieldIndex(const QString& name) const; // case-insensitive; -1 when absent
+    Field field(const QString& name) const;    // throws DatabaseError("Field 'X' not found")
+    Field field(int index) const;
+    QMetaType::Type fieldType(int index) const;
+    void setDisplayLabel(int index, const QString& label);
+    QString displayLabel(int index) const;
+
+    // Value at any fetched row (for models); QVariant() when null or out of range.
+    QVariant valueAt(int row, int column) const;
+    // Local edit of a fetched row, kept in this query only.
+    void setLocalValue(int row, int column, const QVariant& value);
+
+    Database* database() const; // resolved by name; throws DatabaseError when no component has the name
+
+signals:
+    void opened();
+    void closed();
+    void rowsFetched(int first, int last);
+    void localValueChanged(int row, int column);
+
+private:
+    friend class Field;
+    QVariant currentValue(int index) const;
+    void ensureRow(int row) const;
+
+    QString m_databaseName;
+    QStringList m_sql;
+    QHash<QString, QVariant> m_params;
+    std::unique_ptr<QSqlQuery> m_query;
+    Database* m_boundDatabase = nullptr;
+    QString m_preparedText;
+    bool m_open = false;
+    mutable bool m_done = true;
+    int m_row = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    std::vector<QString> m_fieldNames;
+    std::vector<QString> m_labels;
+    std::vector<QMetaType::Type> m_fieldTypes;
+    mutable std::vector<std::vector<QVariant>> m_rows;
+};
+
+} // namespace korva
