@@ -66,6 +66,12 @@ public:
     // Bookkeeping for closeDataSets(); called by Query.
     void registerDataSet(Query* query);
     void unregisterDataSet(Query* query);
+    // Called by a Query just before it runs a statement: the other queries on this component read
+    // the rows still pending at the driver, which a new statement would otherwise discard.
+    void beforeStatement(Query* running);
+
+private:
+    void releaseStatements();
 
 private:
     QString m_databaseName = QStringLiteral("Data_Base");
@@ -74,6 +80,7 @@ private:
     QString m_ownConnectionName;
     bool m_adopted = false;
     QList<QPointer<Query>> m_dataSets;
+    bool m_ownOpen = false;
 };
 
 } // namespace korva

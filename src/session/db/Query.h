@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <QPointer>
+
 #include <memory>
 #include <vector>
 
@@ -90,6 +92,11 @@ public:
     bool canFetchMore() const;
     int fetchMore(int count); // returns rows added
     bool allFetched() const { return m_done; }
+    // Reads every row still pending at the driver (another statement is about to run on the connection,
+    // which would discard them on PostgreSQL).
+    void fetchAll();
+    // Forgets the prepared statement (the connection is going away).
+    void releaseStatement();
 
     int fieldCount() const { return int(m_fieldNames.size()); }
     QString fieldName(int index) const;
@@ -116,14 +123,18 @@ signals:
 private:
     friend class Field;
     QVariant currentValue(int index) const;
-    void ensureRow(int row) const;
+    bool fetchRow();
+    QSqlQuery& run(); // resolves, prepares (or reuses), binds and executes; throws DatabaseError
+    void bindTo(Database* db);
 
     QString m_databaseName;
     QStringList m_sql;
     QHash<QString, QVariant> m_params;
     std::unique_ptr<QSqlQuery> m_query;
-    Database* m_boundDatabase = nullptr;
+    QPointer<Database> m_boundDatabase;
     QString m_preparedText;
+    QString m_preparedConnection;
+    QStringList m_preparedNames;
     bool m_open = false;
     mutable bool m_done = true;
     int m_row = -1;

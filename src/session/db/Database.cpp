@@ -1,0 +1,244 @@
+#include "session/db/Database.h"
+
+#include "session/Errors.h"
+#include "session/Settings.h"
+#include "session/db/Dialect.h"
+#include "session/db/Query.h"
+#include "session/hostdb/HostDatabase.h"
+
+#include <QUrl>
+
+namespace korva {
+
+namespace {
+QList<Database*>& registry()
+{
+    static QList<Database*> databases;
+    return databases;
+}
+
+QString driverForUrl(const QString& url)
+{
+    if (url.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        return QStringLiteral("QSQLITE");
+    if (url.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive)
+        || url.startsWith(QLatin1String("postgres:"), Qt::CaseInsensitive))
+        return QStringLiteral("QPSQL");
+    return {};
+}
+} // namespace
+
+Database::Database(QObject* parent)
+    : QObject(parent)
+{
+    registry().append(this);
+}
+
+Database::~Database()
+{
+    registry().removeAll(this);
+    releaseStatements();
+    if (m_adopted) {
+        m_db = QSqlDatabase();
+        m_adopted = false;
+    } else if (m_ownOpen) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_ownConnectionName);
+        m_ownOpen = false;
+    }
+}
+
+void Database::setDatabaseName(const QString& name) { m_databaseName = name; }
+
+void Database::setParams(const QStringList& lines)
+{
+    if (connected())
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on an open database"));
+    m_params = lines;
+}
+
+void Database::setParamsText(const QString& text)
+{
+    QStringList lines;
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    for (QString line : parts) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    setParams(lines);
+}
+
+QString Database::paramValue(const QString& name) const
+{
+    for (const QString& line : m_params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? line : line.left(eq);
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            QString value = eq < 0 ? QString() : line.mid(eq + 1);
+            if (value.isNull())
+                value = QLatin1String("");
+            return value;
+        }
+    }
+    return {};
+}
+
+bool Database::connected() const { return m_adopted || m_ownOpen; }
+
+void Database::open()
+{
+    if (connected())
+        return;
+
+    QString url = paramValue(QStringLiteral("SERVER NAME"));
+    if (url.isEmpty())
+        url = Settings::databaseUrl();
+    if (url.isEmpty())
+        throw DatabaseError(QStringLiteral("No database is configured for %1: set KORVA_DATABASE or database/url in %2")
+                                .arg(m_databaseName, Settings::settingsFilePath()));
+
+    if (driverForUrl(url) == QLatin1String("QPSQL")) {
+        QString user = paramValue(QStringLiteral("USER NAME"));
+        if (user.isEmpty())
+            user = Settings::databaseUser();
+        QString password = paramValue(QStringLiteral("PASSWORD"));
+        if (password.isEmpty())
+            password = Settings::databasePassword();
+        QUrl parsed(url);
+        if (!user.isEmpty())
+            parsed.setUserName(user);
+        if (!password.isEmpty() && parsed.password().isEmpty())
+            parsed.setPassword(password);
+        url = parsed.toString(QUrl::FullyEncoded);
+    }
+
+    static int serial = 0;
+    const QString name = QStringLiteral("korva_own_%1_%2").arg(quintptr(this), 0, 16).arg(++serial);
+    m_db = hostdb::openConnection(url, name);
+    m_ownConnectionName = name;
+    m_ownOpen = true;
+    m_adopted = false;
+
+    // A failing handler leaves the connection open; the error goes to whoever needed the connection.
+    if (afterConnect)
+        afterConnect(*this);
+}
+
+void Database::close()
+{
+    closeDataSets();
+    if (m_adopted) {
+        dropAdopted();
+        return;
+    }
+    if (!m_ownOpen)
+        return;
+    releaseStatements();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_ownConnectionName);
+    m_ownConnectionName.clear();
+    m_ownOpen = false;
+}
+
+void Database::adopt(const QString& hostConnectionName)
+{
+    if (!QSqlDatabase::contains(hostConnectionName))
+        throw DatabaseError(QStringLiteral("Unknown database connection '%1'").arg(hostConnectionName));
+    QSqlDatabase host = QSqlDatabase::database(hostConnectionName, false);
+    if (!host.isValid() || !host.isOpen())
+        throw DatabaseError(QStringLiteral("Database connection '%1' is not open").arg(hostConnectionName));
+    close();
+    m_db = host;
+    m_adopted = true;
+}
+
+void Database::dropAdopted()
+{
+    if (!m_adopted)
+        return;
+    closeDataSets();
+    releaseStatements();
+    // Only our handle goes; the host's connection stays open.
+    m_db = QSqlDatabase();
+    m_adopted = false;
+}
+
+void Database::closeDataSets()
+{
+    const QList<QPointer<Query>> queries = m_dataSets;
+    for (const QPointer<Query>& query : queries) {
+        if (query && query->isOpen())
+            query->close();
+    }
+}
+
+void Database::releaseStatements()
+{
+    const QList<QPointer<Query>> queries = m_dataSets;
+    for (const QPointer<Query>& query : queries) {
+        if (query)
+            query->releaseStatement();
+    }
+    m_dataSets.clear();
+}
+
+QSqlDatabase Database::connection()
+{
+    if (!connected())
+        open();
+    if (!m_db.isOpen())
+        throw DatabaseError(QStringLiteral("The database connection of %1 is closed").arg(m_databaseName));
+    return m_db;
+}
+
+const Dialect& Database::dialect()
+{
+    if (connected())
+        return Dialect::forDriver(m_db.driverName());
+    QString url = paramValue(QStringLiteral("SERVER NAME"));
+    if (url.isEmpty())
+        url = Settings::databaseUrl();
+    return Dialect::forDriver(driverForUrl(url));
+}
+
+Database* Database::find(const QString& databaseName)
+{
+    for (Database* db : std::as_const(registry())) {
+        if (db->databaseName().compare(databaseName, Qt::CaseInsensitive) == 0)
+            return db;
+    }
+    return nullptr;
+}
+
+void Database::registerDataSet(Query* query)
+{
+    for (const QPointer<Query>& known : std::as_const(m_dataSets)) {
+        if (known == query)
+            return;
+    }
+    m_dataSets.append(QPointer<Query>(query));
+}
+
+void Database::unregisterDataSet(Query* query)
+{
+    m_dataSets.removeIf([query](const QPointer<Query>& known) { return known.isNull() || known == query; });
+}
+
+void Database::beforeStatement(Query* running)
+{
+    // SQLite keeps any number of statements pending on one connection; PostgreSQL's row-by-row
+    // mode allows one, and a new statement would discard what the other has not read yet.
+    if (m_db.driverName() != QLatin1String("QPSQL"))
+        return;
+    const QList<QPointer<Query>> queries = m_dataSets;
+    for (const QPointer<Query>& query : queries) {
+        if (query && query != running && query->canFetchMore())
+            query->fetchAll();
+    }
+}
+
+} // namespace korva

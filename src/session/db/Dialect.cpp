@@ -1,0 +1,83 @@
+#include "session/db/Dialect.h"
+
+#include "session/Errors.h"
+
+#include <QRegularExpression>
+
+namespace korva {
+
+namespace {
+
+// Host routine names are pasted into statements, so only plain dotted identifiers pass.
+QStringList routineParts(const QString& qualifiedName)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)*$"));
+    const QString name = qualifiedName.trimmed();
+    if (!valid.match(name).hasMatch())
+        throw DatabaseError(QStringLiteral("Invalid routine name '%1'").arg(qualifiedName));
+    return name.toLower().split(QLatin1Char('.'));
+}
+
+QString argumentList(const QStringList& args) { return QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'); }
+
+class SqliteDialect final : public Dialect {
+public:
+    QString name() const override { return QStringLiteral("sqlite"); }
+    QString serverTimeSql() const override { return QStringLiteral("SELECT korva_sysdate() AS \"Data\""); }
+    QString currentUserSql() const override { return QStringLiteral("SELECT korva_user() AS \"USER\""); }
+    QString enableRoleSql(const QString&) const override
+    {
+        return QStringLiteral("SELECT korva_set_role(:role, :password)");
+    }
+    QString callProcedureSql(const QString& qualifiedName, const QStringList& args) const override
+    {
+        return QStringLiteral("SELECT ") + functionCallExpr(qualifiedName, args);
+    }
+    QString functionCallExpr(const QString& qualifiedName, const QStringList& args) const override
+    {
+        // One function registered on the connection per routine: every component joined by "_".
+        return routineParts(qualifiedName).join(QLatin1Char('_')) + argumentList(args);
+    }
+};
+
+class PostgresDialect final : public Dialect {
+public:
+    QString name() const override { return QStringLiteral("postgresql"); }
+    QString serverTimeSql() const override { return QStringLiteral("SELECT LOCALTIMESTAMP AS \"Data\""); }
+    QString currentUserSql() const override { return QStringLiteral("SELECT session_user AS \"USER\""); }
+    QString enableRoleSql(const QString& roleName) const override
+    {
+        // PostgreSQL roles have no password of their own: membership of the role is the check.
+        QString quoted = roleName;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QStringLiteral("SET ROLE \"%1\"").arg(quoted);
+    }
+    QString callProcedureSql(const QString& qualifiedName, const QStringList& args) const override
+    {
+        return QStringLiteral("SELECT ") + functionCallExpr(qualifiedName, args);
+    }
+    QString functionCallExpr(const QString& qualifiedName, const QStringList& args) const override
+    {
+        // Schema, then the remaining components (package and routine) joined by "_".
+        QStringList parts = routineParts(qualifiedName);
+        if (parts.size() == 1)
+            return parts.first() + argumentList(args);
+        const QString schema = parts.takeFirst();
+        return schema + QLatin1Char('.') + parts.join(QLatin1Char('_')) + argumentList(args);
+    }
+};
+
+} // namespace
+
+const Dialect& Dialect::forDriver(const QString& driverName)
+{
+    static const SqliteDialect sqlite;
+    static const PostgresDialect postgres;
+    if (driverName.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0)
+        return sqlite;
+    if (driverName.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0)
+        return postgres;
+    throw DatabaseError(QStringLiteral("Unsupported database driver '%1'").arg(driverName));
+}
+
+} // namespace korva

@@ -1,0 +1,549 @@
+#include "session/db/Query.h"
+
+#include "session/Errors.h"
+#include "session/FormatSettings.h"
+#include "session/db/Database.h"
+#include "session/db/SqlErrorText.h"
+#include "session/db/StatementRewriter.h"
+
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <climits>
+#include <cmath>
+
+namespace korva {
+
+QString sqlErrorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unknown database error");
+    return text;
+}
+
+namespace {
+
+QDateTime toDateTime(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        // A timestamp without time zone is a wall-clock reading; keep it as local time.
+        if (dt.timeSpec() != Qt::LocalTime)
+            return QDateTime(dt.date(), dt.time());
+        return dt;
+    }
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(text, Qt::ISODate);
+            if (d.isValid())
+                dt = d.startOfDay();
+        }
+        if (!dt.isValid())
+            throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        if (dt.timeSpec() != Qt::LocalTime)
+            dt = QDateTime(dt.date(), dt.time());
+        return dt;
+    }
+    default:
+        throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
+    }
+}
+
+bool isNumericType(int id)
+{
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------- Field
+
+QString Field::name() const { return m_query->fieldName(m_index); }
+
+QString Field::displayName() const { return m_query->displayLabel(m_index); }
+
+QMetaType::Type Field::dataType() const { return m_query->fieldType(m_index); }
+
+bool Field::isNull() const
+{
+    const QVariant v = m_query->currentValue(m_index);
+    return !v.isValid() || v.isNull();
+}
+
+QVariant Field::value() const
+{
+    const QVariant v = m_query->currentValue(m_index);
+    return v.isNull() ? QVariant() : v;
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDateTime:
+        return toDateTime(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return 0;
+    double number = 0;
+    bool ok = false;
+    if (isNumericType(v.metaType().id())) {
+        number = v.toDouble(&ok);
+    } else {
+        const QString text = v.toString().trimmed();
+        const qlonglong whole = text.toLongLong(&ok);
+        number = ok ? double(whole) : QLocale::c().toDouble(text, &ok);
+    }
+    if (!ok || !std::isfinite(number) || number != std::floor(number) || number < double(INT_MIN)
+        || number > double(INT_MAX))
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(asString()));
+    return int(number);
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return 0.0;
+    bool ok = false;
+    double number = 0;
+    if (isNumericType(v.metaType().id()))
+        number = v.toDouble(&ok);
+    else
+        number = QLocale::c().toDouble(v.toString().trimmed(), &ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(asString()));
+    return number;
+}
+
+QDateTime Field::asDateTime() const { return toDateTime(value()); }
+
+QString Field::displayText() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FormatSettings::formatNumber(v.toDouble());
+    case QMetaType::QDate:
+        return FormatSettings::formatDate(v.toDate());
+    case QMetaType::QDateTime:
+        return FormatSettings::formatDateTime(toDateTime(v));
+    default:
+        return asString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------- Query
+
+Query::Query(QObject* parent, const QString& databaseName)
+    : QObject(parent)
+    , m_databaseName(databaseName)
+{
+}
+
+Query::~Query()
+{
+    if (m_boundDatabase)
+        m_boundDatabase->unregisterDataSet(this);
+}
+
+void Query::setDatabaseName(const QString& name)
+{
+    close();
+    releaseStatement();
+    m_databaseName = name;
+}
+
+void Query::setSql(const QStringList& lines)
+{
+    close();
+    m_sql = lines;
+}
+
+void Query::setSqlText(const QString& text)
+{
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    setSql(normalized.split(QLatin1Char('\n')));
+}
+
+void Query::setParamDouble(const QString& name, double value) { setParam(name, QVariant(value)); }
+
+void Query::setParamText(const QString& name, const QString& value) { setParam(name, QVariant(value)); }
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    QString key = name.trimmed().toUpper();
+    if (key.startsWith(QLatin1Char(':')))
+        key.remove(0, 1);
+    m_params.insert(key, value);
+}
+
+QVariant Query::param(const QString& name) const
+{
+    QString key = name.trimmed().toUpper();
+    if (key.startsWith(QLatin1Char(':')))
+        key.remove(0, 1);
+    return m_params.value(key);
+}
+
+void Query::setParams(const QHash<QString, QVariant>& params)
+{
+    m_params.clear();
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        setParam(it.key(), it.value());
+}
+
+QStringList Query::paramNames() const { return parameterNames(sqlText()); }
+
+Database* Query::database() const
+{
+    Database* db = Database::find(m_databaseName);
+    if (!db)
+        throw DatabaseError(QStringLiteral("Database '%1' not found").arg(m_databaseName));
+    return db;
+}
+
+void Query::bindTo(Database* db)
+{
+    if (m_boundDatabase == db)
+        return;
+    releaseStatement();
+    m_boundDatabase = db;
+    db->registerDataSet(this);
+}
+
+QSqlQuery& Query::run()
+{
+    Database* db = database();
+    QSqlDatabase connection = db->connection();
+    bindTo(db);
+    // Other statements on this connection must not lose the rows they have not read yet.
+    db->beforeStatement(this);
+
+    const bool postgres = connection.driverName() == QLatin1String("QPSQL");
+    const RewrittenStatement statement = rewriteNamedParameters(
+        sqlText(), postgres ? PlaceholderStyle::Dollar : PlaceholderStyle::QuestionMark, true);
+
+    if (!m_query || m_preparedText != statement.text || m_preparedConnection != connection.connectionName()) {
+        m_query.reset();
+        m_preparedText.clear();
+        auto query = std::make_unique<QSqlQuery>(connection);
+        query->setForwardOnly(true);
+        if (!query->prepare(statement.text))
+            throw DatabaseError(sqlErrorText(query->lastError()));
+        m_query = std::move(query);
+        m_preparedText = statement.text;
+        m_preparedConnection = connection.connectionName();
+        m_preparedNames = statement.names;
+    } else {
+        m_query->finish();
+    }
+
+    for (int i = 0; i < m_preparedNames.size(); ++i) {
+        const QVariant value = m_params.value(m_preparedNames.at(i));
+        m_query->bindValue(i, value.isValid() ? value : QVariant());
+    }
+    if (!m_query->exec()) {
+        const QString text = sqlErrorText(m_query->lastError());
+        m_query->finish();
+        throw DatabaseError(text);
+    }
+    return *m_query;
+}
+
+void Query::open()
+{
+    close();
+    QSqlQuery& query = run();
+
+    m_fieldNames.clear();
+    m_labels.clear();
+    m_fieldTypes.clear();
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        m_fieldNames.push_back(record.fieldName(i));
+        m_labels.push_back(QString());
+        m_fieldTypes.push_back(QMetaType::Type(record.field(i).metaType().id()));
+    }
+    m_rows.clear();
+    m_done = !query.isSelect();
+    m_open = true;
+    try {
+        fetchRow();
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_row = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    emit opened();
+}
+
+void Query::execSql()
+{
+    close();
+    QSqlQuery& query = run();
+    query.finish();
+}
+
+void Query::close()
+{
+    const bool wasOpen = m_open;
+    if (m_query)
+        m_query->finish();
+    m_open = false;
+    m_done = true;
+    m_rows.clear();
+    m_fieldNames.clear();
+    m_labels.clear();
+    m_fieldTypes.clear();
+    m_row = -1;
+    m_eof = true;
+    m_bof = true;
+    if (wasOpen)
+        emit closed();
+}
+
+void Query::releaseStatement()
+{
+    close();
+    m_query.reset();
+    m_preparedText.clear();
+    m_preparedConnection.clear();
+    m_preparedNames.clear();
+    if (m_boundDatabase)
+        m_boundDatabase->unregisterDataSet(this);
+    m_boundDatabase = nullptr;
+}
+
+bool Query::fetchRow()
+{
+    if (m_done || !m_query)
+        return false;
+    if (!m_query->next()) {
+        m_done = true;
+        const QSqlError error = m_query->lastError();
+        m_query->finish();
+        if (error.isValid())
+            throw DatabaseError(sqlErrorText(error));
+        return false;
+    }
+    const int count = fieldCount();
+    std::vector<QVariant> row;
+    row.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        if (m_query->isNull(i))
+            row.emplace_back();
+        else
+            row.push_back(m_query->value(i));
+    }
+    m_rows.push_back(std::move(row));
+    return true;
+}
+
+bool Query::canFetchMore() const { return m_open && !m_done; }
+
+int Query::fetchMore(int count)
+{
+    const int before = fetchedRowCount();
+    while (count-- > 0 && fetchRow()) {
+    }
+    const int after = fetchedRowCount();
+    if (after > before)
+        emit rowsFetched(before, after - 1);
+    return after - before;
+}
+
+void Query::fetchAll() { fetchMore(INT_MAX); }
+
+bool Query::eof() const { return m_eof; }
+bool Query::bof() const { return m_bof; }
+bool Query::isEmpty() const { return m_rows.empty(); }
+
+void Query::first()
+{
+    if (m_rows.empty()) {
+        m_row = -1;
+        m_bof = m_eof = true;
+        return;
+    }
+    m_row = 0;
+    m_bof = true;
+    m_eof = false;
+}
+
+void Query::next()
+{
+    if (m_rows.empty()) {
+        m_eof = true;
+        return;
+    }
+    if (m_row + 1 < fetchedRowCount() || fetchMore(1) > 0) {
+        ++m_row;
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Query::prior()
+{
+    if (m_row > 0) {
+        --m_row;
+        m_eof = false;
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Query::last()
+{
+    fetchAll();
+    if (m_rows.empty()) {
+        m_row = -1;
+        m_bof = m_eof = true;
+        return;
+    }
+    m_row = fetchedRowCount() - 1;
+    m_eof = true;
+    m_bof = m_row == 0;
+}
+
+bool Query::moveTo(int row)
+{
+    if (row < 0 || m_rows.empty())
+        return false;
+    if (row >= fetchedRowCount())
+        fetchMore(row + 1 - fetchedRowCount());
+    if (row >= fetchedRowCount()) {
+        m_row = fetchedRowCount() - 1;
+        m_eof = true;
+        return false;
+    }
+    m_row = row;
+    m_bof = row == 0;
+    m_eof = false;
+    return true;
+}
+
+QString Query::fieldName(int index) const
+{
+    return index >= 0 && index < fieldCount() ? m_fieldNames[index] : QString();
+}
+
+int Query::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (m_fieldNames[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Field Query::field(const QString& name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return Field(this, index);
+}
+
+Field Query::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        throw DatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+    return Field(this, index);
+}
+
+QMetaType::Type Query::fieldType(int index) const
+{
+    return index >= 0 && index < fieldCount() ? m_fieldTypes[index] : QMetaType::UnknownType;
+}
+
+void Query::setDisplayLabel(int index, const QString& label)
+{
+    if (index >= 0 && index < fieldCount())
+        m_labels[index] = label;
+}
+
+QString Query::displayLabel(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        return {};
+    return m_labels[index].isEmpty() ? m_fieldNames[index] : m_labels[index];
+}
+
+QVariant Query::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= fetchedRowCount() || column < 0 || column >= fieldCount())
+        return {};
+    const QVariant& v = m_rows[row][column];
+    return v.isNull() ? QVariant() : v;
+}
+
+void Query::setLocalValue(int row, int column, const QVariant& value)
+{
+    if (row < 0 || row >= fetchedRowCount() || column < 0 || column >= fieldCount())
+        return;
+    m_rows[row][column] = value;
+    emit localValueChanged(row, column);
+}
+
+QVariant Query::currentValue(int index) const
+{
+    if (!m_open || m_row < 0 || m_row >= fetchedRowCount() || index < 0 || index >= fieldCount())
+        return {};
+    return m_rows[m_row][index];
+}
+
+} // namespace korva

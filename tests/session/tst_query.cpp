@@ -1,0 +1,274 @@
+// Query on SQLite: parameter rewriting, binding, field access, lazy fetching and navigation.
+#include "session/Errors.h"
+#include "session/db/Database.h"
+#include "session/db/Query.h"
+#include "session/db/StatementRewriter.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace korva;
+
+class QueryTest : public QObject {
+    Q_OBJECT
+
+private:
+    const QString host = QStringLiteral("tst_query_host");
+    std::unique_ptr<Database> db;
+
+    void exec(const QString& sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(host, false));
+        QVERIFY2(q.exec(sql), qPrintable(sql));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSqlDatabase sqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), host);
+        sqlite.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(sqlite.open());
+        db = std::make_unique<Database>();
+        db->adopt(host);
+        exec(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, amount REAL, born TEXT)"));
+        exec(QStringLiteral("INSERT INTO t VALUES (1, 'um', 1.5, '2026-12-15 08:30:00'), (2, 'dois', NULL, NULL), "
+                            "(3, 'três', 7.0, '2026-01-02')"));
+    }
+
+    void cleanupTestCase()
+    {
+        db.reset();
+        QSqlDatabase::database(host, false).close();
+        QSqlDatabase::removeDatabase(host);
+    }
+
+    void rewrite_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("repeated name, any case")
+            << "a = :Cod OR b = :COD" << "a = ? OR b = ?" << QStringList{"COD", "COD"};
+        QTest::newRow("numbered") << "x = :1 AND y = :2" << "x = ? AND y = ?" << QStringList{"1", "2"};
+        QTest::newRow("literal with doubled quote")
+            << "'it''s :a' || :b" << "'it''s :a' || ?" << QStringList{"B"};
+        QTest::newRow("quoted identifier") << "SELECT \"x:y\", :z" << "SELECT \"x:y\", ?" << QStringList{"Z"};
+        QTest::newRow("line comment") << "-- :a ?\n:b" << "-- :a ?\n?" << QStringList{"B"};
+        QTest::newRow("block comment") << "/* :a\n:c */ :b" << "/* :a\n:c */ ?" << QStringList{"B"};
+        QTest::newRow("cast") << ":v::numeric + x::text" << "?::numeric + x::text" << QStringList{"V"};
+        QTest::newRow("lone colon") << "a : b :" << "a : b :" << QStringList{};
+        QTest::newRow("unterminated literal") << "':a" << "':a" << QStringList{};
+    }
+
+    void rewrite()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, names);
+        const RewrittenStatement r = rewriteNamedParameters(sql);
+        QCOMPARE(r.text, expected);
+        QCOMPARE(r.names, names);
+    }
+
+    void rewriteDollarAndStrippedComments()
+    {
+        const RewrittenStatement r = rewriteNamedParameters(
+            QStringLiteral("a = :x -- :y ?\n/* :z */ b = :X"), PlaceholderStyle::Dollar, true);
+        QCOMPARE(r.text, QStringLiteral("a = $1  \n  b = $2"));
+        QCOMPARE(r.names, (QStringList{"X", "X"}));
+    }
+
+    void bindsEveryOccurrenceAndNullForUnset()
+    {
+        Query q(nullptr, QStringLiteral("data_base"));
+        q.setSql({QStringLiteral("SELECT :Valor AS a, :VALOR * 2 AS b, :nunca AS c, :1 AS d"),
+                  QStringLiteral("-- a comment with :name and ? in it"),
+                  QStringLiteral("/* another: ? */ WHERE ':x' = ':x'")});
+        q.setParamDouble(QStringLiteral("valor"), 21);
+        q.setParamText(QStringLiteral("1"), QStringLiteral("um"));
+        q.open();
+        QCOMPARE(q.field("A").asInteger(), 21);
+        QCOMPARE(q.field("b").asInteger(), 42);
+        QVERIFY(q.field("c").isNull());
+        QCOMPARE(q.field("d").asString(), QStringLiteral("um"));
+        QCOMPARE(q.paramNames(), (QStringList{"VALOR", "NUNCA", "1"}));
+
+        // Re-running with new values (the prepared statement is kept) sees the new values.
+        q.setParamDouble(QStringLiteral("VALOR"), 5);
+        q.open();
+        QCOMPARE(q.field("b").asInteger(), 10);
+    }
+
+    void fieldsAndConversions()
+    {
+        Query q;
+        q.setSqlText(QStringLiteral("SELECT id, name AS Nome, amount, born FROM t ORDER BY id"));
+        q.open();
+        QCOMPARE(q.field("NOME").asString(), QStringLiteral("um"));
+        QCOMPARE(q.field("nome").name(), QStringLiteral("Nome"));
+        QCOMPARE(q.field("AMOUNT").asFloat(), 1.5);
+        QCOMPARE(q.field("born").asDateTime(), QDateTime(QDate(2026, 12, 15), QTime(8, 30)));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, q.field("amount").asInteger());
+        QVERIFY_THROWS_EXCEPTION(ConversionError, q.field("Nome").asInteger());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.field("missing"));
+        q.next();
+        QVERIFY(q.field("amount").isNull());
+        QCOMPARE(q.field("amount").asFloat(), 0.0);
+        QCOMPARE(q.field("amount").asInteger(), 0);
+        QCOMPARE(q.field("amount").asString(), QString());
+        QVERIFY(!q.field("born").asDateTime().isValid());
+        QVERIFY(!q.field("amount").value().isValid());
+        q.next();
+        QCOMPARE(q.field("amount").asInteger(), 7);
+        QCOMPARE(q.field("born").asDateTime(), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+
+        // Local edits change the kept copy only.
+        q.setLocalValue(0, 1, QStringLiteral("editado"));
+        QCOMPARE(q.valueAt(0, 1).toString(), QStringLiteral("editado"));
+        Query again;
+        again.setSqlText(QStringLiteral("SELECT name FROM t WHERE id = 1"));
+        again.open();
+        QCOMPARE(again.field(0).asString(), QStringLiteral("um"));
+    }
+
+    void integerRange_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("max") << "2147483647" << true << 2147483647;
+        QTest::newRow("min") << "-2147483648" << true << int(-2147483648LL);
+        QTest::newRow("over") << "2147483648" << false << 0;
+        QTest::newRow("whole real") << "12.0" << true << 12;
+        QTest::newRow("fraction") << "12.5" << false << 0;
+        QTest::newRow("numeric text") << "' 42 '" << true << 42;
+        QTest::newRow("text") << "'abc'" << false << 0;
+    }
+
+    void integerRange()
+    {
+        QFETCH(QString, expr);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        Query q;
+        q.setSqlText(QStringLiteral("SELECT %1 AS v").arg(expr));
+        q.open();
+        if (valid)
+            QCOMPARE(q.field("v").asInteger(), value);
+        else
+            QVERIFY_THROWS_EXCEPTION(ConversionError, q.field("v").asInteger());
+    }
+
+    void navigation()
+    {
+        Query q;
+        q.setSqlText(QStringLiteral("SELECT id FROM t WHERE id > :min ORDER BY id"));
+        q.setParamDouble(QStringLiteral("min"), 0);
+        q.open();
+        QVERIFY(q.bof());
+        QVERIFY(!q.eof());
+        QVERIFY(!q.isEmpty());
+        QList<int> seen;
+        while (!q.eof()) {
+            seen << q.field("id").asInteger();
+            q.next();
+        }
+        QCOMPARE(seen, (QList<int>{1, 2, 3}));
+        QCOMPARE(q.field("id").asInteger(), 3); // stays on the last row
+        q.prior();
+        QCOMPARE(q.field("id").asInteger(), 2);
+        QVERIFY(!q.eof());
+        q.first();
+        QVERIFY(q.bof());
+        q.prior();
+        QVERIFY(q.bof());
+        QCOMPARE(q.recNo(), 0);
+        QVERIFY(!q.moveTo(7));
+        QVERIFY(q.eof());
+        QVERIFY(q.moveTo(1));
+        QCOMPARE(q.field("id").asInteger(), 2);
+
+        q.setParamDouble(QStringLiteral("min"), 99);
+        q.open();
+        QVERIFY(q.isEmpty());
+        QVERIFY(q.eof());
+        QVERIFY(q.bof());
+        QCOMPARE(q.recNo(), -1);
+        QCOMPARE(q.field("id").asString(), QString());
+        q.next();
+        QVERIFY(q.eof());
+    }
+
+    // open() must not read a large result whole; rows come as the caller moves or asks for more.
+    void lazyFetch()
+    {
+        Query q;
+        q.setSql({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"),
+                  QStringLiteral("SELECT i FROM n")});
+        q.open();
+        QVERIFY(q.fetchedRowCount() <= 1);
+        QVERIFY(q.canFetchMore());
+        QList<int> signalled;
+        connect(&q, &Query::rowsFetched, this, [&](int first, int last) { signalled << first << last; });
+        QCOMPARE(q.fetchMore(99), 99);
+        QCOMPARE(signalled, (QList<int>{1, 99}));
+        QVERIFY(q.moveTo(149));
+        QCOMPARE(q.fetchedRowCount(), 150);
+        QCOMPARE(q.field(0).asInteger(), 150);
+        q.last();
+        QVERIFY(!q.canFetchMore());
+        QCOMPARE(q.fetchedRowCount(), 100000);
+        QCOMPARE(q.field(0).asInteger(), 100000);
+        QVERIFY(q.eof());
+    }
+
+    void openErrorsCarryTheDriverText()
+    {
+        Query q;
+        q.setSqlText(QStringLiteral("SELECT * FROM no_such_table"));
+        try {
+            q.open();
+            QFAIL("open() did not throw");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("no such table")), qPrintable(e.message()));
+        }
+        QVERIFY(!q.isOpen());
+
+        Query unknown(nullptr, QStringLiteral("Other_Base"));
+        unknown.setSqlText(QStringLiteral("SELECT 1"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, unknown.open());
+    }
+
+    void execSqlAndCloseDataSets()
+    {
+        Query insert;
+        insert.setSqlText(QStringLiteral("INSERT INTO t (id, name) VALUES (:id, :name)"));
+        insert.setParamDouble(QStringLiteral("id"), 10);
+        insert.setParamText(QStringLiteral("name"), QStringLiteral("dez"));
+        insert.execSql();
+
+        Query a;
+        a.setSqlText(QStringLiteral("SELECT name FROM t WHERE id = 10"));
+        a.open();
+        QCOMPARE(a.field("name").asString(), QStringLiteral("dez"));
+        Query b;
+        b.setSqlText(QStringLiteral("SELECT 1"));
+        b.open();
+        bool closedSignal = false;
+        connect(&a, &Query::closed, this, [&] { closedSignal = true; });
+
+        db->closeDataSets();
+        QVERIFY(!a.isOpen());
+        QVERIFY(!b.isOpen());
+        QVERIFY(closedSignal);
+        QVERIFY(a.eof());
+        // A closed query can be opened again.
+        a.open();
+        QCOMPARE(a.field("name").asString(), QStringLiteral("dez"));
+        exec(QStringLiteral("DELETE FROM t WHERE id = 10"));
+    }
+};
+
+QTEST_GUILESS_MAIN(QueryTest)
+#include "tst_query.moc"
