@@ -1,0 +1,276 @@
+#include "session/Errors.h"
+#include "session/hostdb/HostDbInternal.h"
+
+#include <QStringList>
+#include <QThread>
+
+// Tables, view, indexes and routines of the host schemas, for SQLite (one attached file per schema)
+// and PostgreSQL (real schemas). Column types are written once with the tokens INTEGER, BIGINT,
+// TEXT, BLOB, TIMESTAMP and REAL, and mapped per backend.
+namespace korva::hostdb::detail {
+
+namespace {
+
+struct Table {
+    const char* schema;
+    const char* name;
+    const char* columns;
+};
+
+const Table kTables[] = {
+    {"korva", "korva_session",
+     "name TEXT NOT NULL, c_value TEXT, n_value INTEGER"},
+    // Known error texts: the first pattern (LIKE, compared in lower case) by priority gives the user text.
+    {"korva", "mensagem_erro",
+     "id_mensagem INTEGER PRIMARY KEY, padrao TEXT NOT NULL, mensagem TEXT NOT NULL, prioridade INTEGER NOT NULL"},
+    // Where each label currently is. Kept in the korva schema because an SQLite view may only read
+    // tables of its own database file.
+    {"korva", "posicao_etiqueta",
+     "id_etiqueta INTEGER PRIMARY KEY, id_camara INTEGER NOT NULL, id_endereco_almoxarifado INTEGER NOT NULL, "
+     "codigo_almoxarifado INTEGER NOT NULL, sequencial_produto INTEGER, tipo TEXT NOT NULL, "
+     "liberado_saida INTEGER NOT NULL DEFAULT 0, liberado_entrada INTEGER NOT NULL DEFAULT 0, peso REAL"},
+    {"korva_mat", "almoxarifado",
+     "codigo_almoxarifado INTEGER PRIMARY KEY, nome TEXT NOT NULL, ativo INTEGER NOT NULL DEFAULT 1"},
+    {"korva_mat", "camara",
+     "id_camara INTEGER PRIMARY KEY, codigo_camara INTEGER NOT NULL, descricao TEXT NOT NULL, "
+     "numero_camara INTEGER, ativo INTEGER NOT NULL DEFAULT 1"},
+    {"korva_mat", "endereco_almoxarifado",
+     "id_endereco_almoxarifado INTEGER PRIMARY KEY, id_camara INTEGER NOT NULL, codigo_almoxarifado INTEGER NOT NULL, "
+     "busca TEXT NOT NULL, descricao TEXT NOT NULL, ativo INTEGER NOT NULL DEFAULT 1"},
+    {"korva_pcp", "pallet",
+     "id_pallet INTEGER PRIMARY KEY, id_endereco_almoxarifado INTEGER, sequencial_produto INTEGER, "
+     "tipo TEXT NOT NULL DEFAULT 'N'"},
+    {"korva_pcp", "lote_entrada",
+     "id_lote_entrada INTEGER PRIMARY KEY, id_pallet INTEGER NOT NULL, expedido INTEGER NOT NULL DEFAULT 0, "
+     "cancelado INTEGER NOT NULL DEFAULT 0, quantidade INTEGER"},
+    {"korva_ven", "produto",
+     "sequencial_produto INTEGER PRIMARY KEY, descricao TEXT NOT NULL"},
+    {"korva_fis", "empresa",
+     "codigo_empresa INTEGER PRIMARY KEY, razao_social TEXT NOT NULL, logotipo BLOB"},
+    {"korva_fis", "inconsistencia_contabilizacao",
+     "codigo_empresa INTEGER, data TIMESTAMP, chave BIGINT, especie TEXT, documento TEXT, descricao_erro TEXT"},
+};
+
+struct Index {
+    const char* schema;
+    const char* table;
+    const char* name;
+    const char* columns;
+    bool unique;
+};
+
+// What the addressing report's detail statement and the code look-ups reach by.
+const Index kIndexes[] = {
+    {"korva", "korva_session", "ix_korva_session_name", "name", false},
+    {"korva", "posicao_etiqueta", "ix_posicao_etiqueta_endereco", "id_endereco_almoxarifado", false},
+    {"korva", "posicao_etiqueta", "ix_posicao_etiqueta_almox_camara", "codigo_almoxarifado, id_camara", false},
+    {"korva_mat", "camara", "ux_camara_codigo", "codigo_camara", true},
+    {"korva_mat", "endereco_almoxarifado", "ix_endereco_almox_camara", "codigo_almoxarifado, id_camara, ativo", false},
+    {"korva_mat", "endereco_almoxarifado", "ix_endereco_camara", "id_camara", false},
+    {"korva_mat", "endereco_almoxarifado", "ix_endereco_busca", "busca", false},
+    {"korva_pcp", "pallet", "ix_pallet_endereco", "id_endereco_almoxarifado", false},
+    {"korva_pcp", "lote_entrada", "ix_lote_entrada_pallet", "id_pallet", false},
+};
+
+const char* const kViewColumns =
+    "id_etiqueta, id_camara, id_endereco_almoxarifado, codigo_almoxarifado, sequencial_produto, tipo, "
+    "liberado_saida, liberado_entrada";
+
+struct Pattern {
+    const char* pattern;
+    const char* message;
+};
+
+// Seeded once; the host's administrators add their own.
+const Pattern kPatterns[] = {
+    {"%ora-00001%", "Registro já cadastrado. Verifique os dados informados."},
+    {"%unique constraint%", "Registro já cadastrado. Verifique os dados informados."},
+    {"%duplicate key value%", "Registro já cadastrado. Verifique os dados informados."},
+    {"%foreign key%", "Operação não permitida: o registro está relacionado a outros cadastros."},
+    {"%ora-02292%", "Operação não permitida: o registro está relacionado a outros cadastros."},
+    {"%not null constraint%", "Campo obrigatório não informado."},
+    {"%violates not-null%", "Campo obrigatório não informado."},
+    {"%ora-03113%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%server closed the connection%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%could not connect to server%", "Não foi possível conectar ao banco de dados. Verifique a rede e tente novamente."},
+    {"%database is locked%", "O registro está em uso por outro usuário. Tente novamente em instantes."},
+    {"%permission denied%", "Usuário sem permissão para executar esta operação."},
+    {"%ora-01031%", "Usuário sem permissão para executar esta operação."},
+};
+
+QString mapTypes(QString columns, bool sqlite)
+{
+    if (sqlite) {
+        columns.replace(QLatin1String("BIGINT"), QLatin1String("INTEGER"));
+        columns.replace(QLatin1String("TIMESTAMP"), QLatin1String("TEXT"));
+    } else {
+        columns.replace(QLatin1String("BLOB"), QLatin1String("BYTEA"));
+        columns.replace(QLatin1String("TIMESTAMP"), QLatin1String("TIMESTAMP(0)"));
+        columns.replace(QLatin1String("REAL"), QLatin1String("DOUBLE PRECISION"));
+    }
+    return columns;
+}
+
+void createTablesAndIndexes(QSqlDatabase& db, bool sqlite)
+{
+    for (const Table& t : kTables)
+        exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (%3)")
+                     .arg(QLatin1String(t.schema), QLatin1String(t.name), mapTypes(QLatin1String(t.columns), sqlite)));
+    for (const Index& i : kIndexes) {
+        const QString unique = i.unique ? QStringLiteral("UNIQUE ") : QString();
+        if (sqlite)
+            exec(db, QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2.%3 ON %4 (%5)")
+                         .arg(unique, QLatin1String(i.schema), QLatin1String(i.name), QLatin1String(i.table),
+                              QLatin1String(i.columns)));
+        else
+            exec(db, QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)")
+                         .arg(unique, QLatin1String(i.name), QLatin1String(i.schema), QLatin1String(i.table),
+                              QLatin1String(i.columns)));
+    }
+}
+
+void seedPatterns(QSqlDatabase& db)
+{
+    int priority = 0;
+    for (const Pattern& p : kPatterns) {
+        priority += 10;
+        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM korva.mensagem_erro WHERE padrao = ?"),
+                   {QString::fromUtf8(p.pattern)}).toInt() > 0)
+            continue;
+        exec(db, QStringLiteral("INSERT INTO korva.mensagem_erro (id_mensagem, padrao, mensagem, prioridade) "
+                                "SELECT COALESCE(MAX(id_mensagem), 0) + 1, ?, ?, ? FROM korva.mensagem_erro"),
+             {QString::fromUtf8(p.pattern), QString::fromUtf8(p.message), priority});
+    }
+}
+
+const char* const kPostgresRoutines[] = {
+    R"SQL(CREATE OR REPLACE FUNCTION korva.set_nls_parameters() RETURNS void LANGUAGE plpgsql AS $f$
+BEGIN
+  PERFORM set_config('korva.nls_date_format', 'DD/MM/YYYY HH24:MI:SS', false);
+  PERFORM set_config('korva.nls_numeric_characters', ',.', false);
+  PERFORM set_config('korva.nls_language', 'BRAZILIAN PORTUGUESE', false);
+END $f$)SQL",
+
+    R"SQL(CREATE OR REPLACE FUNCTION korva.pkg_korva_set_empresa(p_codigo_empresa double precision) RETURNS void
+LANGUAGE plpgsql AS $f$
+BEGIN
+  PERFORM set_config('korva.empresa', COALESCE(trunc(p_codigo_empresa)::bigint::text, ''), false);
+END $f$)SQL",
+
+    R"SQL(CREATE OR REPLACE FUNCTION korva.pkg_korva_get_empresa() RETURNS integer LANGUAGE plpgsql STABLE AS $f$
+BEGIN
+  RETURN NULLIF(current_setting('korva.empresa', true), '')::integer;
+END $f$)SQL",
+
+    R"SQL(CREATE OR REPLACE FUNCTION korva.pkg_erro_mensagem_erro(p_mensagem text) RETURNS text LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  v_texto text;
+BEGIN
+  SELECT m.mensagem INTO v_texto
+    FROM korva.mensagem_erro m
+   WHERE lower(p_mensagem) LIKE lower(m.padrao)
+   ORDER BY m.prioridade, m.id_mensagem
+   LIMIT 1;
+  RETURN v_texto;
+END $f$)SQL",
+
+    // The session's pending inconsistencies: a JSON array in a session setting, appended to by the
+    // posting code through registra, written to the table by grava_inconsistencia, and dropped by
+    // zera_inconsistencia.
+    R"SQL(CREATE OR REPLACE FUNCTION korva_fis.pkg_inconsistencia_contabil_registra(
+    p_codigo_empresa double precision, p_chave double precision, p_especie text, p_documento text,
+    p_descricao_erro text) RETURNS void LANGUAGE plpgsql AS $f$
+DECLARE
+  v jsonb := COALESCE(NULLIF(current_setting('korva.inconsistencias', true), ''), '[]')::jsonb;
+BEGIN
+  v := v || jsonb_build_array(jsonb_build_object(
+         'codigo_empresa', p_codigo_empresa, 'data', to_char(localtimestamp(0), 'YYYY-MM-DD HH24:MI:SS'),
+         'chave', p_chave, 'especie', p_especie, 'documento', p_documento, 'descricao_erro', p_descricao_erro));
+  PERFORM set_config('korva.inconsistencias', v::text, false);
+END $f$)SQL",
+
+    R"SQL(CREATE OR REPLACE FUNCTION korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia() RETURNS void
+LANGUAGE plpgsql AS $f$
+DECLARE
+  v jsonb := COALESCE(NULLIF(current_setting('korva.inconsistencias', true), ''), '[]')::jsonb;
+BEGIN
+  INSERT INTO korva_fis.inconsistencia_contabilizacao
+         (codigo_empresa, data, chave, especie, documento, descricao_erro)
+  SELECT trunc((e.item->>'codigo_empresa')::numeric)::integer, (e.item->>'data')::timestamp(0),
+         trunc((e.item->>'chave')::numeric)::bigint, e.item->>'especie', e.item->>'documento',
+         e.item->>'descricao_erro'
+    FROM jsonb_array_elements(v) WITH ORDINALITY AS e(item, n)
+   ORDER BY e.n;
+  PERFORM set_config('korva.inconsistencias', '', false);
+END $f$)SQL",
+
+    R"SQL(CREATE OR REPLACE FUNCTION korva_fis.pkg_inconsistencia_contabil_zera_inconsistencia() RETURNS void
+LANGUAGE plpgsql AS $f$
+BEGIN
+  PERFORM set_config('korva.inconsistencias', '', false);
+END $f$)SQL",
+};
+
+const char* const kSchemas[] = {"korva", "korva_mat", "korva_pcp", "korva_ven", "korva_fis"};
+
+void grantApplicationRole(QSqlDatabase& db)
+{
+    const QString schemas = QStringLiteral("korva, korva_mat, korva_pcp, korva_ven, korva_fis");
+    const QStringList statements = {
+        // Several test databases of one cluster may create the role at the same moment.
+        QStringLiteral("DO $r$ BEGIN "
+                       "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'korva_user') THEN "
+                       "  BEGIN CREATE ROLE korva_user NOLOGIN; "
+                       "  EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END; "
+                       "END IF; END $r$"),
+        QStringLiteral("GRANT USAGE ON SCHEMA %1 TO korva_user").arg(schemas),
+        QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO korva_user").arg(schemas),
+        QStringLiteral("GRANT INSERT, UPDATE, DELETE ON korva.korva_session, korva_fis.inconsistencia_contabilizacao "
+                       "TO korva_user"),
+        QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO korva_user").arg(schemas),
+        QStringLiteral("DO $r$ BEGIN "
+                       "IF NOT pg_has_role(current_user, 'korva_user', 'MEMBER') THEN "
+                       "  EXECUTE 'GRANT korva_user TO ' || quote_ident(current_user); "
+                       "END IF; END $r$"),
+    };
+    for (const QString& sql : statements) {
+        // Role catalogue rows are shared by the whole cluster: a concurrent change elsewhere can fail
+        // one statement ("tuple concurrently updated"); it succeeds when repeated.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                exec(db, sql);
+                break;
+            } catch (const DatabaseError&) {
+                if (attempt >= 5)
+                    throw;
+                QThread::msleep(50 * attempt);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void installSqliteSchema(QSqlDatabase& db)
+{
+    createTablesAndIndexes(db, true);
+    // Unqualified names in a view of an attached file resolve inside that same file.
+    exec(db, QStringLiteral("CREATE VIEW IF NOT EXISTS korva.v_posicao_etiqueta AS SELECT %1 FROM posicao_etiqueta")
+                 .arg(QLatin1String(kViewColumns)));
+    seedPatterns(db);
+}
+
+void installPostgresSchema(QSqlDatabase& db)
+{
+    for (const char* schema : kSchemas)
+        exec(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QLatin1String(schema)));
+    createTablesAndIndexes(db, false);
+    exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva.v_posicao_etiqueta AS SELECT %1 FROM korva.posicao_etiqueta")
+                 .arg(QLatin1String(kViewColumns)));
+    for (const char* routine : kPostgresRoutines)
+        exec(db, QString::fromUtf8(routine));
+    seedPatterns(db);
+    grantApplicationRole(db);
+}
+
+} // namespace korva::hostdb::detail

@@ -1,0 +1,383 @@
+// Host database objects on both backends: schema, host routines and the deterministic generator.
+#include "session/Errors.h"
+#include "session/hostdb/HostDatabase.h"
+#include "support/TestDatabases.h"
+
+#include <QImage>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using korva::test::ScratchDatabase;
+namespace hostdb = korva::hostdb;
+
+namespace {
+
+ScratchDatabase::Backend backendOf(int value)
+{
+    return static_cast<ScratchDatabase::Backend>(value);
+}
+
+bool isPg(int backend)
+{
+    return backendOf(backend) == ScratchDatabase::Backend::Postgres;
+}
+
+// "korva.pkg_korva.get_empresa" -> korva.pkg_korva_get_empresa (PostgreSQL) / korva_pkg_korva_get_empresa (SQLite)
+QString routine(int backend, const QString& dotted)
+{
+    QStringList parts = dotted.toLower().split(QLatin1Char('.'));
+    if (isPg(backend)) {
+        const QString schema = parts.takeFirst();
+        return schema + QLatin1Char('.') + parts.join(QLatin1Char('_'));
+    }
+    return parts.join(QLatin1Char('_'));
+}
+
+QVariant value(QSqlDatabase db, const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw korva::DatabaseError(q.lastError().text() + QStringLiteral(": ") + sql);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw korva::DatabaseError(q.lastError().text() + QStringLiteral(": ") + sql);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString errorOf(QSqlDatabase db, const QString& sql, const QVariantList& binds = {})
+{
+    try {
+        value(db, sql, binds);
+    } catch (const korva::DatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestHostDb : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScratchDatabase> scratch(int backend, const QString& name)
+    {
+        return std::make_unique<ScratchDatabase>(backendOf(backend), name);
+    }
+
+private slots:
+    void schemaInstallsTwice_data() { korva::test::addBackendRows(); }
+    void schemaInstallsTwice()
+    {
+        QFETCH(int, backend);
+        if (isPg(backend))
+            KORVA_REQUIRE_POSTGRES();
+        auto s = scratch(backend, QStringLiteral("schema"));
+        QSqlDatabase db = s->db();
+        hostdb::installSchema(db); // second time: nothing to add, nothing fails
+        const QStringList objects = {
+            QStringLiteral("korva.korva_session"), QStringLiteral("korva.v_posicao_etiqueta"),
+            QStringLiteral("korva_fis.empresa"), QStringLiteral("korva_fis.inconsistencia_contabilizacao"),
+            QStringLiteral("korva_mat.almoxarifado"), QStringLiteral("korva_mat.camara"),
+            QStringLiteral("korva_mat.endereco_almoxarifado"), QStringLiteral("korva_pcp.pallet"),
+            QStringLiteral("korva_pcp.lote_entrada"), QStringLiteral("korva_ven.produto")};
+        for (const QString& object : objects)
+            QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(object)).toInt(), 0);
+        // The message patterns are seeded once, not once per installation.
+        const int patterns = value(db, QStringLiteral("SELECT COUNT(*) FROM korva.mensagem_erro")).toInt();
+        QVERIFY(patterns > 5);
+        hostdb::installSchema(db);
+        QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva.mensagem_erro")).toInt(), patterns);
+    }
+
+    // The current company belongs to the session: another connection to the same database does not see it.
+    void companyIsPerSession_data() { korva::test::addBackendRows(); }
+    void companyIsPerSession()
+    {
+        QFETCH(int, backend);
+        if (isPg(backend))
+            KORVA_REQUIRE_POSTGRES();
+        auto s = scratch(backend, QStringLiteral("company"));
+        QSqlDatabase db = s->db();
+        const QString get = QStringLiteral("SELECT %1()").arg(routine(backend, QStringLiteral("korva.pkg_korva.get_empresa")));
+        QVERIFY(value(db, get).isNull());
+        value(db, QStringLiteral("SELECT %1(?)").arg(routine(backend, QStringLiteral("korva.pkg_korva.set_empresa"))), {7.0});
+        QCOMPARE(value(db, get).toInt(), 7);
+        value(db, QStringLiteral("SELECT %1()").arg(routine(backend, QStringLiteral("korva.set_nls_parameters"))));
+        {
+            QSqlDatabase other = hostdb::openConnection(s->url(), QStringLiteral("company_other"));
+            QVERIFY(value(other, get).isNull());
+            value(other, QStringLiteral("SELECT %1(?)").arg(routine(backend, QStringLiteral("korva.pkg_korva.set_empresa"))), {3.0});
+            QCOMPARE(value(other, get).toInt(), 3);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("company_other"));
+        QCOMPARE(value(db, get).toInt(), 7);
+    }
+
+    void errorMessage_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("expected"); // null: no pattern matches
+        const QString duplicate = QStringLiteral("Registro já cadastrado. Verifique os dados informados.");
+        for (int b : {int(ScratchDatabase::Backend::Sqlite), int(ScratchDatabase::Backend::Postgres)}) {
+            const char* tag = isPg(b) ? "pg" : "sqlite";
+            QTest::addRow("%s unique sqlite", tag) << b << QStringLiteral("UNIQUE constraint failed: produto.id") << duplicate;
+            QTest::addRow("%s unique pg", tag)
+                << b << QStringLiteral("ERROR:  duplicate key value violates unique constraint \"x\"") << duplicate;
+            QTest::addRow("%s connection lost", tag)
+                << b << QStringLiteral("server closed the connection unexpectedly")
+                << QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
+            QTest::addRow("%s no match", tag) << b << QStringLiteral("Algo totalmente diferente") << QString();
+            QTest::addRow("%s empty", tag) << b << QString::fromLatin1("") << QString();
+        }
+    }
+    void errorMessage()
+    {
+        QFETCH(int, backend);
+        QFETCH(QString, error);
+        QFETCH(QString, expected);
+        if (isPg(backend))
+            KORVA_REQUIRE_POSTGRES();
+        auto s = scratch(backend, QStringLiteral("message"));
+        const QVariant text = value(s->db(), QStringLiteral("SELECT %1(CAST(? AS VARCHAR(4000)))")
+                                                 .arg(routine(backend, QStringLiteral("korva.pkg_erro.mensagem_erro"))),
+                                    {error});
+        QCOMPARE(text.isNull(), expected.isNull());
+        QCOMPARE(text.toString(), expected);
+    }
+
+    // registra keeps records pending; grava writes them once; zera drops what is pending.
+    void inconsistencies_data() { korva::test::addBackendRows(); }
+    void inconsistencies()
+    {
+        QFETCH(int, backend);
+        if (isPg(backend))
+            KORVA_REQUIRE_POSTGRES();
+        auto s = scratch(backend, QStringLiteral("inconsistency"));
+        QSqlDatabase db = s->db();
+        const QString registra = QStringLiteral("SELECT %1(?, ?, ?, ?, ?)")
+                                     .arg(routine(backend, QStringLiteral("korva_fis.pkg_inconsistencia_contabil.registra")));
+        const QString grava = QStringLiteral("SELECT %1()").arg(
+            routine(backend, QStringLiteral("korva_fis.pkg_inconsistencia_contabil.grava_inconsistencia")));
+        const QString zera = QStringLiteral("SELECT %1()").arg(
+            routine(backend, QStringLiteral("korva_fis.pkg_inconsistencia_contabil.zera_inconsistencia")));
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao");
+
+        value(db, grava); // nothing pending: nothing written
+        QCOMPARE(value(db, count).toInt(), 0);
+        value(db, registra, {1.0, 4711.0, QStringLiteral("NFE"), QStringLiteral("000123"), QStringLiteral("Conta contábil não encontrada")});
+        value(db, registra, {1.0, 4712.0, QStringLiteral("NFS"), QStringLiteral("000124"), QStringLiteral("Histórico inválido")});
+        QCOMPARE(value(db, count).toInt(), 0);
+        value(db, grava);
+        value(db, grava);
+        QCOMPARE(value(db, count).toInt(), 2);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT codigo_empresa, chave, especie, documento, descricao_erro, data "
+                                      "FROM korva_fis.inconsistencia_contabilizacao ORDER BY chave")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toLongLong(), 4711);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("NFE"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("000123"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("Conta contábil não encontrada"));
+        QVERIFY(q.value(5).toDateTime().isValid() || QDateTime::fromString(q.value(5).toString(), Qt::ISODate).isValid());
+
+        value(db, registra, {2.0, 1.0, QStringLiteral("NFE"), QStringLiteral("9"), QStringLiteral("x")});
+        value(db, zera);
+        value(db, grava);
+        QCOMPARE(value(db, count).toInt(), 2);
+    }
+
+    // A wrong role password is refused, and its text never shows the password.
+    void sqliteRoleAndClock()
+    {
+        auto s = scratch(int(ScratchDatabase::Backend::Sqlite), QStringLiteral("role"));
+        QSqlDatabase db = s->db();
+        qputenv("KORVA_ROLE_PASSWORD", "S3NHAC0RRETA");
+        const QString wrong = errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"),
+                                      {QStringLiteral("KORVA_USER"), QStringLiteral("SENHAERRADA123")});
+        QVERIFY(!wrong.isEmpty());
+        QVERIFY2(!wrong.contains(QLatin1String("SENHAERRADA123")) && !wrong.contains(QLatin1String("S3NHAC0RRETA")),
+                 qPrintable(wrong));
+        QVERIFY(!errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"), {QStringLiteral("OUTRO"), QStringLiteral("S3NHAC0RRETA")}).isEmpty());
+        QCOMPARE(errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"), {QStringLiteral("korva_user"), QStringLiteral("S3NHAC0RRETA")}),
+                 QString());
+        qunsetenv("KORVA_ROLE_PASSWORD");
+        QCOMPARE(errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"), {QStringLiteral("KORVA_USER"), QStringLiteral("qualquer")}),
+                 QString());
+
+        const auto now = [&] {
+            return QDateTime::fromString(value(db, QStringLiteral("SELECT korva_sysdate()")).toString(),
+                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        };
+        QVERIFY(qAbs(now().secsTo(QDateTime::currentDateTime())) <= 2);
+        value(db, QStringLiteral("SELECT korva_set_clock_offset(?)"), {-4 * 3600});
+        QVERIFY(qAbs(now().secsTo(QDateTime::currentDateTime()) - 4 * 3600) <= 2);
+
+        qputenv("KORVA_DB_USER", "OPERADOR_TESTE");
+        QCOMPARE(value(db, QStringLiteral("SELECT korva_user()")).toString(), QStringLiteral("OPERADOR_TESTE"));
+        qunsetenv("KORVA_DB_USER");
+    }
+
+    void openConnectionErrors()
+    {
+        QString message;
+        try {
+            hostdb::openConnection(QStringLiteral("mysql://u:Segredo99@localhost/x"), QStringLiteral("bad"));
+        } catch (const korva::DatabaseError& e) {
+            message = e.message();
+        }
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(!message.contains(QLatin1String("Segredo99")), qPrintable(message));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("bad")));
+
+        // Nothing listens on port 1: the driver's error text must not carry the password either.
+        message.clear();
+        try {
+            hostdb::openConnection(QStringLiteral("postgresql://korva:Segredo99@127.0.0.1:1/korva"), QStringLiteral("bad"));
+        } catch (const korva::DatabaseError& e) {
+            message = e.message();
+        }
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(!message.contains(QLatin1String("Segredo99")), qPrintable(message));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("bad")));
+    }
+
+    void seedIsDeterministic_data() { korva::test::addBackendRows(); }
+    void seedIsDeterministic()
+    {
+        QFETCH(int, backend);
+        if (isPg(backend))
+            KORVA_REQUIRE_POSTGRES();
+        auto s = scratch(backend, QStringLiteral("seed"));
+        QSqlDatabase db = s->db();
+        // Sums over ids and text lengths: any change of a row's content or placement changes them.
+        const QString checksum = QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado) || '/' ||"
+            " (SELECT SUM(id_endereco_almoxarifado * (ativo + 1) + LENGTH(busca) + id_camara) FROM korva_mat.endereco_almoxarifado) || '/' ||"
+            " (SELECT SUM(id_pallet + COALESCE(id_endereco_almoxarifado, 0) * 3 + COALESCE(sequencial_produto, 0) * 7"
+            "  + CASE tipo WHEN 'M' THEN 11 ELSE 0 END) FROM korva_pcp.pallet) || '/' ||"
+            " (SELECT SUM(id_pallet * (expedido + 2 * cancelado + 1)) FROM korva_pcp.lote_entrada) || '/' ||"
+            " (SELECT SUM(id_endereco_almoxarifado * (liberado_saida + 2 * liberado_entrada + 1) + COALESCE(sequencial_produto, 0)"
+            "  + CASE tipo WHEN 'G' THEN 5 ELSE 0 END) FROM korva.posicao_etiqueta) || '/' ||"
+            " (SELECT SUM(LENGTH(descricao) * sequencial_produto) FROM korva_ven.produto)");
+        const hostdb::SeedStats first = hostdb::seed(db, {});
+        const QString sum1 = value(db, checksum).toString();
+        const hostdb::SeedStats second = hostdb::seed(db, {});
+        QCOMPARE(value(db, checksum).toString(), sum1);
+        QCOMPARE(second.addresses, first.addresses);
+        QCOMPARE(second.pallets, first.pallets);
+        QCOMPARE(second.labels, first.labels);
+        QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado")).toLongLong(), first.addresses);
+        QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet")).toLongLong(), first.pallets);
+        QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta")).toLongLong(), first.labels);
+        QVERIFY2(first.addresses >= 200 && first.addresses <= 1000, qPrintable(QString::number(first.addresses)));
+        // Both backends get the very same rows.
+        static QString sqliteSum;
+        if (!isPg(backend))
+            sqliteSum = sum1;
+        else if (!sqliteSum.isEmpty())
+            QCOMPARE(sum1, sqliteSum);
+        const hostdb::SeedStats other = hostdb::seed(db, {1, 99});
+        QVERIFY(value(db, checksum).toString() != sum1);
+        QCOMPARE(other.addresses, first.addresses); // the seed moves stock, not the layout
+    }
+
+    // Each case the addressing report must handle occurs in the demo data (one query per case).
+    void seedCoversReportCases_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("sql"); // must give a count > 0
+        const QString stockedPallet = QStringLiteral(
+            "EXISTS (SELECT 1 FROM korva_pcp.lote_entrada l WHERE l.id_pallet = p.id_pallet AND l.expedido = 0 AND l.cancelado = 0)");
+        const QList<std::pair<const char*, QString>> cases = {
+            {"mixed pallet in stock", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p WHERE p.tipo = 'M' AND ") + stockedPallet},
+            {"pallet without product in stock", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p WHERE p.tipo <> 'M' "
+                                                               "AND p.sequencial_produto IS NULL AND ") + stockedPallet},
+            {"pallet of unknown product", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p LEFT JOIN korva_ven.produto pr "
+                                                         "ON pr.sequencial_produto = p.sequencial_produto "
+                                                         "WHERE p.sequencial_produto IS NOT NULL AND pr.sequencial_produto IS NULL")},
+            {"shipped lot", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada WHERE expedido = 1")},
+            {"cancelled lot", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada WHERE cancelado = 1")},
+            {"pallet with only closed lots", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p WHERE NOT ") + stockedPallet +
+                                                 QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_pcp.lote_entrada l WHERE l.id_pallet = p.id_pallet)")},
+            {"carcass released", QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo = 'G' AND liberado_saida = 0 AND liberado_entrada = 1")},
+            {"carcass shipped", QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo = 'G' AND liberado_saida = 1")},
+            {"carcass not received", QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo = 'G' AND liberado_entrada = 0")},
+            {"label not a carcass", QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo <> 'G'")},
+            {"inactive address with stock", QStringLiteral("SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado e WHERE e.ativo = 0 AND "
+                                                           "EXISTS (SELECT 1 FROM korva_pcp.pallet p WHERE p.id_endereco_almoxarifado = e.id_endereco_almoxarifado)")},
+            {"empty active address", QStringLiteral("SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado e WHERE e.ativo = 1 "
+                                                    "AND NOT EXISTS (SELECT 1 FROM korva_pcp.pallet p WHERE p.id_endereco_almoxarifado = e.id_endereco_almoxarifado) "
+                                                    "AND NOT EXISTS (SELECT 1 FROM korva.v_posicao_etiqueta v WHERE v.id_endereco_almoxarifado = e.id_endereco_almoxarifado)")},
+            {"inactive warehouse with active addresses", QStringLiteral("SELECT COUNT(*) FROM korva_mat.almoxarifado a WHERE a.ativo = 0 AND EXISTS "
+                                                                        "(SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = a.codigo_almoxarifado AND e.ativo = 1)")},
+            {"warehouse without addresses", QStringLiteral("SELECT COUNT(*) FROM korva_mat.almoxarifado a WHERE NOT EXISTS "
+                                                           "(SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = a.codigo_almoxarifado)")},
+            {"chamber without addresses in a warehouse that has addresses",
+             QStringLiteral("SELECT COUNT(*) FROM korva_mat.camara c, korva_mat.almoxarifado a WHERE "
+                            "EXISTS (SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = a.codigo_almoxarifado) AND NOT EXISTS "
+                            "(SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = a.codigo_almoxarifado AND e.id_camara = c.id_camara)")},
+            {"chamber with only inactive addresses in a warehouse",
+             QStringLiteral("SELECT COUNT(*) FROM (SELECT e.codigo_almoxarifado, e.id_camara FROM korva_mat.endereco_almoxarifado e "
+                            "GROUP BY e.codigo_almoxarifado, e.id_camara HAVING MAX(e.ativo) = 0) x")},
+            {"neighbouring warehouses with one name",
+             QStringLiteral("SELECT COUNT(*) FROM korva_mat.almoxarifado a JOIN korva_mat.almoxarifado b "
+                            "ON b.codigo_almoxarifado = (SELECT MIN(c.codigo_almoxarifado) FROM korva_mat.almoxarifado c "
+                            "WHERE c.codigo_almoxarifado > a.codigo_almoxarifado) WHERE a.nome = b.nome")},
+            {"address with 80+ products", QStringLiteral("SELECT COUNT(*) FROM (SELECT p.id_endereco_almoxarifado FROM korva_pcp.pallet p "
+                                                         "GROUP BY p.id_endereco_almoxarifado HAVING COUNT(DISTINCT p.sequencial_produto) >= 80) x")},
+            {"same product on pallets and labels at one address",
+             QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p JOIN korva.v_posicao_etiqueta v "
+                            "ON v.id_endereco_almoxarifado = p.id_endereco_almoxarifado AND v.sequencial_produto = p.sequencial_produto "
+                            "WHERE v.tipo = 'G'")},
+            {"company 1 with a logo", QStringLiteral("SELECT COUNT(*) FROM korva_fis.empresa WHERE codigo_empresa = 1 AND logotipo IS NOT NULL")},
+            {"accented names", QStringLiteral("SELECT COUNT(*) FROM korva_mat.camara WHERE descricao LIKE '%â%'")},
+        };
+        for (int b : {int(ScratchDatabase::Backend::Sqlite), int(ScratchDatabase::Backend::Postgres)})
+            for (const auto& [name, sql] : cases)
+                QTest::addRow("%s %s", isPg(b) ? "pg" : "sqlite", name) << b << sql;
+    }
+    void seedCoversReportCases()
+    {
+        QFETCH(int, backend);
+        QFETCH(QString, sql);
+        if (isPg(backend))
+            KORVA_REQUIRE_POSTGRES();
+        auto& s = m_seeded[isPg(backend) ? 1 : 0];
+        if (!s) {
+            s = scratch(backend, isPg(backend) ? QStringLiteral("cases_pg") : QStringLiteral("cases_sqlite"));
+            QSqlDatabase db = s->db();
+            hostdb::seed(db, {});
+        }
+        QVERIFY2(value(s->db(), sql).toLongLong() > 0, qPrintable(sql));
+    }
+
+    void logoIsABitmap()
+    {
+        auto s = scratch(int(ScratchDatabase::Backend::Sqlite), QStringLiteral("logo"));
+        QSqlDatabase db = s->db();
+        hostdb::seed(db, {});
+        const QByteArray bytes = value(db, QStringLiteral("SELECT logotipo FROM korva_fis.empresa WHERE codigo_empresa = 1")).toByteArray();
+        QVERIFY(bytes.startsWith("BM"));
+        QImage image;
+        QVERIFY(image.loadFromData(bytes, "BMP"));
+        QVERIFY(image.width() > 50 && image.height() > 20);
+    }
+
+    void cleanupTestCase()
+    {
+        for (auto& s : m_seeded)
+            s.reset();
+    }
+
+private:
+    std::unique_ptr<ScratchDatabase> m_seeded[2]; // one seeded database per backend, shared by the case rows
+};
+
+QTEST_GUILESS_MAIN(TestHostDb)
+#include "tst_hostdb.moc"
