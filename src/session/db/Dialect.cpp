@@ -48,7 +48,9 @@ public:
     QString enableRoleSql(const QString& roleName) const override
     {
         // PostgreSQL roles have no password of their own: membership of the role is the check.
-        QString quoted = roleName;
+        // The setting names the role as an unquoted identifier would; PostgreSQL folds those to
+        // lower case, so the quoted form is the lower-case name.
+        QString quoted = roleName.toLower();
         quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
         return QStringLiteral("SET ROLE \"%1\"").arg(quoted);
     }

@@ -1,0 +1,134 @@
+// Query and database component on PostgreSQL: lower-case field names, casts next to parameters,
+// statements run while another query still has rows pending, time stamps and the dialect.
+#include "session/Errors.h"
+#include "session/db/Database.h"
+#include "session/db/Dialect.h"
+#include "session/db/Query.h"
+#include "support/TestDatabases.h"
+
+#include <QTest>
+
+#include <ctime>
+
+using namespace korva;
+using korva::test::ScratchDatabase;
+
+class QueryPgTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScratchDatabase> host;
+    std::unique_ptr<Database> db;
+
+private slots:
+    void initTestCase()
+    {
+        KORVA_REQUIRE_POSTGRES();
+        // A zone away from UTC, so that a time stamp read as UTC would show.
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Postgres, QStringLiteral("tst_query_pg"));
+        db = std::make_unique<Database>();
+        db->adopt(host->connectionName());
+    }
+
+    void cleanupTestCase()
+    {
+        db.reset();
+        host.reset();
+    }
+
+    void parametersCastsAndCase()
+    {
+        Query q;
+        q.setSql({QStringLiteral("SELECT :Valor::numeric + :VALOR AS Total, ':valor' AS Literal,"),
+                  QStringLiteral("  :nunca::text IS NULL AS Unset, :1 || 'x' AS Texto -- :valor ?"),
+                  QStringLiteral("/* :outro ? */")});
+        q.setParamDouble(QStringLiteral("valor"), 2.5);
+        q.setParamText(QStringLiteral("1"), QStringLiteral("o'k"));
+        q.open();
+        QCOMPARE(q.fieldName(0), QStringLiteral("total"));
+        QCOMPARE(q.field("TOTAL").asFloat(), 5.0);
+        QCOMPARE(q.field("literal").asString(), QStringLiteral(":valor"));
+        QCOMPARE(q.field("UNSET").value().toBool(), true);
+        QCOMPARE(q.field("texto").asString(), QStringLiteral("o'kx"));
+    }
+
+    // The master/detail report re-runs a detail query for each master row: the master's rows
+    // not read yet must survive.
+    void statementsWhileRowsArePending()
+    {
+        Query master;
+        master.setSqlText(QStringLiteral("SELECT g AS id FROM generate_series(1, 3000) g ORDER BY g"));
+        master.open();
+        QVERIFY(master.fetchedRowCount() < 3000);
+        Query detail;
+        detail.setSqlText(QStringLiteral("SELECT :id * 2 AS twice"));
+        int rows = 0;
+        qint64 sum = 0;
+        while (!master.eof()) {
+            detail.setParamDouble(QStringLiteral("id"), master.field("ID").asInteger());
+            detail.open();
+            sum += detail.field("twice").asInteger();
+            ++rows;
+            master.next();
+        }
+        QCOMPARE(rows, 3000);
+        QCOMPARE(sum, qint64(3000) * 3001);
+    }
+
+    void lazyFetch()
+    {
+        Query q;
+        q.setSqlText(QStringLiteral("SELECT g FROM generate_series(1, 100000) g"));
+        q.open();
+        QVERIFY(q.fetchedRowCount() <= 1);
+        QVERIFY(q.moveTo(999));
+        QCOMPARE(q.fetchedRowCount(), 1000);
+        q.last();
+        QCOMPARE(q.field(0).asInteger(), 100000);
+    }
+
+    void timestampsAreWallClock()
+    {
+        Query q;
+        q.setSqlText(QStringLiteral("SELECT TIMESTAMP '2026-12-15 08:30:00' AS d, DATE '2026-01-02' AS only_date"));
+        q.open();
+        QCOMPARE(q.field("D").asDateTime(), QDateTime(QDate(2026, 12, 15), QTime(8, 30)));
+        QCOMPARE(q.field("only_date").asDateTime(), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+
+        q.setSqlText(db->dialect().serverTimeSql());
+        host->exec(QStringLiteral("SET TIME ZONE 'America/Sao_Paulo'"));
+        q.open();
+        QVERIFY2(qAbs(q.field("Data").asDateTime().secsTo(QDateTime::currentDateTime())) < 5,
+                 qPrintable(q.field("Data").asString()));
+    }
+
+    void dialectCallsAndErrors()
+    {
+        const Dialect& d = db->dialect();
+        QCOMPARE(d.name(), QStringLiteral("postgresql"));
+        Query q;
+        q.setSqlText(d.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {":empresa"}));
+        q.setParamDouble(QStringLiteral("empresa"), 7);
+        q.execSql();
+        q.setSqlText(QStringLiteral("SELECT ") + d.functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA")) + QStringLiteral(" AS EMPRESA"));
+        q.open();
+        QCOMPARE(q.field("Empresa").asInteger(), 7);
+
+        q.setSqlText(d.currentUserSql());
+        q.open();
+        QVERIFY(!q.field("USER").asString().isEmpty());
+
+        q.setSqlText(QStringLiteral("SELECT * FROM korva.no_such_table"));
+        try {
+            q.open();
+            QFAIL("open() did not throw");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("does not exist")), qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(QueryPgTest)
+#include "tst_query_pg.moc"
