@@ -1,0 +1,23 @@
+#include "reporting/engine/Band.h"
+
+#include "reporting/engine/Element.h"
+
+namespace korva::report {
+
+Band::Band(BandKind kind, QObject* parent) : QObject(parent), m_kind(kind) {}
+
+Band::~Band()
+{
+    // Children are deleted by QObject after this body; detach them so they do not touch the list.
+    for (Element* e : m_elements)
+        e->m_band = nullptr;
+}
+
+void Band::raiseBeforePrint()
+{
+    if (m_beforePrintHandler)
+        m_beforePrintHandler();
+    emit beforePrint();
+}
+
+} // namespace korva::report
