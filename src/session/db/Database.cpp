@@ -107,11 +107,13 @@ void Database::open()
         QString password = paramValue(QStringLiteral("PASSWORD"));
         if (password.isEmpty())
             password = Settings::databasePassword();
+        if (password.isEmpty())
+            password = QUrl(Settings::databaseUrl()).password(QUrl::FullyDecoded);
         QUrl parsed(url);
         if (!user.isEmpty())
-            parsed.setUserName(user);
+            parsed.setUserName(user, QUrl::DecodedMode);
         if (!password.isEmpty() && parsed.password().isEmpty())
-            parsed.setPassword(password);
+            parsed.setPassword(password, QUrl::DecodedMode);
         url = parsed.toString(QUrl::FullyEncoded);
     }
 

@@ -65,6 +65,12 @@ QDateTime toDateTime(const QVariant& value)
     }
 }
 
+Query::StatementHook& statementHook()
+{
+    static Query::StatementHook hook;
+    return hook;
+}
+
 bool isNumericType(int id)
 {
     switch (id) {
@@ -242,6 +248,8 @@ void Query::setParams(const QHash<QString, QVariant>& params)
 
 QStringList Query::paramNames() const { return parameterNames(sqlText()); }
 
+void Query::setStatementHook(StatementHook hook) { statementHook() = std::move(hook); }
+
 Database* Query::database() const
 {
     Database* db = Database::find(m_databaseName);
@@ -262,6 +270,8 @@ void Query::bindTo(Database* db)
 QSqlQuery& Query::run()
 {
     Database* db = database();
+    if (const StatementHook& hook = statementHook())
+        hook(m_databaseName, sqlText());
     QSqlDatabase connection = db->connection();
     bindTo(db);
     // Other statements on this connection must not lose the rows they have not read yet.

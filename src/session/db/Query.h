@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,11 @@ public:
     void setLocalValue(int row, int column, const QVariant& value);
 
     Database* database() const; // resolved by name; throws DatabaseError when no component has the name
+
+    // Called with the database name and statement text (never the parameter values) just before
+    // each statement is sent; for tracing and tests. Pass nullptr to remove.
+    using StatementHook = std::function<void(const QString& databaseName, const QString& sql)>;
+    static void setStatementHook(StatementHook hook);
 
 signals:
     void opened();

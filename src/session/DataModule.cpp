@@ -1,0 +1,153 @@
+#include "session/DataModule.h"
+
+#include "session/Errors.h"
+#include "session/FormatSettings.h"
+#include "session/Settings.h"
+#include "session/db/Dialect.h"
+#include "session/db/Query.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+
+#include <memory>
+
+TDataModule_Library* DataModule_Library = nullptr;
+
+using korva::Database;
+using korva::Query;
+
+TDataModule_Library::TDataModule_Library(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataModule_Library"));
+
+    siLangDispatcher_Main = new korva::LanguageDispatcher(this);
+    siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
+
+    Database1 = new Database(this);
+    Database1->setObjectName(QStringLiteral("Database1"));
+    Database1->setDatabaseName(QStringLiteral("Data_Base"));
+    Database1->setParams(designTimeParams());
+    Database1->afterConnect = [this](Database& sender) { Database1AfterConnect(sender); };
+
+    DataModuleCreate();
+}
+
+TDataModule_Library::~TDataModule_Library()
+{
+    // Drops an adopted connection (the host's stays open) or closes an own one.
+    delete Database1;
+    Database1 = nullptr;
+}
+
+QStringList TDataModule_Library::designTimeParams()
+{
+    // A password written into the URL setting stays out of the list as well.
+    QString server = korva::Settings::databaseUrl();
+    if (server.startsWith(QLatin1String("postgres"), Qt::CaseInsensitive))
+        server = QUrl(server).toString(QUrl::RemovePassword);
+    return {
+        QStringLiteral("SERVER NAME=") + server,
+        QStringLiteral("NET PROTOCOL=TNS"),
+        QStringLiteral("OPEN MODE=READ/WRITE"),
+        QStringLiteral("SCHEMA CACHE SIZE=8"),
+        QStringLiteral("LANGDRIVER=BLLT1PT0"),
+        QStringLiteral("SQLQRYMODE=SERVER"),
+        QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+        QStringLiteral("SCHEMA CACHE TIME=-1"),
+        QStringLiteral("MAX ROWS=-1"),
+        QStringLiteral("BATCH COUNT=200"),
+        QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+        QStringLiteral("SCHEMA CACHE DIR="),
+        QStringLiteral("ENABLE BCD=FALSE"),
+        QStringLiteral("ENABLE INTEGERS=FALSE"),
+        QStringLiteral("LIST SYNONYMS=NONE"),
+        QStringLiteral("ROWSET SIZE=20"),
+        QStringLiteral("BLOBS TO CACHE=6144"),
+        QStringLiteral("BLOB SIZE=8192"),
+        QStringLiteral("USER NAME=") + korva::Settings::databaseUser(),
+        QStringLiteral("PASSWORD="),
+        QStringLiteral("DEFAULT COMPANY=1"),
+    };
+}
+
+QString TDataModule_Library::translationFilePath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("traducaodevexpress.ini"));
+}
+
+void TDataModule_Library::DataModuleCreate()
+{
+    loadTranslation(translationFilePath());
+}
+
+void TDataModule_Library::loadTranslation(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;
+    QFile probe(path);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly))
+        throw korva::Error(QStringLiteral("Cannot open file \"%1\". %2")
+                               .arg(QDir::toNativeSeparators(path), info.isFile() ? probe.errorString()
+                                                                                  : QStringLiteral("Not a file")));
+    probe.close();
+
+    QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        throw korva::Error(QStringLiteral("Cannot read file \"%1\"").arg(QDir::toNativeSeparators(path)));
+
+    // One group per language; index 1 (the second) is selected, or the only one there is.
+    const QStringList languages = file.childGroups();
+    m_gridTexts.clear();
+    m_localizerLanguage.clear();
+    if (!languages.isEmpty()) {
+        m_localizerLanguage = languages.size() > 1 ? languages.at(1) : languages.first();
+        file.beginGroup(m_localizerLanguage);
+        const QStringList keys = file.childKeys();
+        for (const QString& key : keys)
+            m_gridTexts.insert(key, file.value(key).toString());
+        file.endGroup();
+    }
+    m_localizerActive = true;
+}
+
+QString TDataModule_Library::gridText(const QString& key, const QString& fallback) const
+{
+    if (!m_localizerActive)
+        return fallback;
+    return m_gridTexts.value(key, fallback);
+}
+
+void TDataModule_Library::Database1AfterConnect(Database& sender)
+{
+    const korva::Dialect& dialect = sender.dialect();
+    auto query = std::make_unique<Query>(nullptr, sender.databaseName());
+
+    const QString role = korva::Settings::roleName();
+    query->setSqlText(dialect.enableRoleSql(role));
+    query->setParamText(QStringLiteral("role"), role);
+    query->setParamText(QStringLiteral("password"), korva::Settings::rolePassword());
+    query->execSql();
+
+    query->setSqlText(dialect.callProcedureSql(QStringLiteral("KORVA.SET_NLS_PARAMETERS")));
+    query->execSql();
+
+    query->setSqlText(dialect.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {QStringLiteral(":empresa")}));
+    const double company = korva::FormatSettings::parseNumber(sender.paramValue(QStringLiteral("DEFAULT COMPANY")), 1.0);
+    query->setParamDouble(QStringLiteral("empresa"), company);
+    query->execSql();
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa)
+{
+    auto query = std::make_unique<Query>(nullptr, Database1->databaseName());
+    query->setSqlText(Database1->dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
+                                                            {QStringLiteral(":empresa")}));
+    query->setParamDouble(QStringLiteral("empresa"), codigo_empresa);
+    query->execSql();
+}
