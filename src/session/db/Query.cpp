@@ -281,6 +281,23 @@ QSqlQuery& Query::run()
     const RewrittenStatement statement = rewriteNamedParameters(
         sqlText(), postgres ? PlaceholderStyle::Dollar : PlaceholderStyle::QuestionMark, true);
 
+    if (statement.names.isEmpty()) {
+        // Nothing to bind: sent as it is. (PostgreSQL cannot prepare utility statements such as SET ROLE.)
+        if (!m_query || m_preparedConnection != connection.connectionName()) {
+            m_query = std::make_unique<QSqlQuery>(connection);
+            m_query->setForwardOnly(true);
+        }
+        m_preparedText.clear();
+        m_preparedConnection = connection.connectionName();
+        m_preparedNames.clear();
+        if (!m_query->exec(statement.text)) {
+            const QString text = sqlErrorText(m_query->lastError());
+            m_query->finish();
+            throw DatabaseError(text);
+        }
+        return *m_query;
+    }
+
     if (!m_query || m_preparedText != statement.text || m_preparedConnection != connection.connectionName()) {
         m_query.reset();
         m_preparedText.clear();

@@ -1,0 +1,48 @@
+// The after-connect handler on PostgreSQL: the role is enabled by membership, then the company is set.
+#include "session/DataModule.h"
+#include "session/Errors.h"
+#include "session/U_KORVA.h"
+#include "session/db/Query.h"
+#include "support/TestDatabases.h"
+
+#include <QTest>
+#include <QUrl>
+
+using korva::test::ScratchDatabase;
+
+class DataModulePgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ownConnectionIsPrepared()
+    {
+        KORVA_REQUIRE_POSTGRES();
+        qputenv("KORVA_SETTINGS_FILE", "/nonexistent/module.ini");
+        qunsetenv("KORVA_ROLE");
+        ScratchDatabase host(ScratchDatabase::Backend::Postgres, QStringLiteral("tst_dm_pg"));
+        TDataModule_Library module;
+        module.Database1->setParams({QStringLiteral("SERVER NAME=") + host.url(), QStringLiteral("DEFAULT COMPANY=7")});
+        QCOMPARE(korva::EmpresaAtual(), QVariant(7));
+        korva::Query q;
+        q.setSqlText(QStringLiteral("SELECT current_user AS role_now"));
+        q.open();
+        QCOMPARE(q.field("ROLE_NOW").asString(), QStringLiteral("korva_user"));
+        // The login user, not the role, is the database user.
+        QCOMPARE(korva::UsuarioBanco(), QUrl(host.url()).userName());
+        module.Database1->close();
+        QVERIFY(host.db().isOpen());
+
+        qputenv("KORVA_ROLE", "no_such_role");
+        try {
+            module.Database1->open();
+            QFAIL("the unknown role did not fail");
+        } catch (const korva::DatabaseError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("no_such_role")), qPrintable(e.message()));
+        }
+        QVERIFY(module.Database1->connected());
+        qunsetenv("KORVA_ROLE");
+    }
+};
+
+QTEST_GUILESS_MAIN(DataModulePgTest)
+#include "tst_datamodule_pg.moc"
