@@ -1,0 +1,158 @@
+#include "lookup/QueryTableModel.h"
+
+#include "session/ExceptionHook.h"
+#include "session/FormatSettings.h"
+#include "session/db/Query.h"
+
+namespace korva {
+
+namespace {
+bool isNumber(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QueryTableModel::QueryTableModel(Query* query, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_query(query)
+{
+    Q_ASSERT(query);
+    connect(query, &Query::opened, this, [this] { resetFromQuery(); });
+    connect(query, &Query::closed, this, [this] { resetFromQuery(); });
+    // The query also reads rows on its own (navigation, auto-accept); the model announces them after
+    // the fact, keeping its own count so that the view never sees a row it was not told about.
+    connect(query, &Query::rowsFetched, this, [this](int, int) { syncFetchedRows(); });
+    connect(query, &Query::localValueChanged, this, [this](int row, int column) {
+        if (row < m_rowCount && column < m_columnCount)
+            emit dataChanged(index(row, column), index(row, column));
+    });
+    resetFromQuery();
+}
+
+void QueryTableModel::setEditableColumn(int column, bool editable)
+{
+    if (editable)
+        m_editableColumns.insert(column);
+    else
+        m_editableColumns.remove(column);
+}
+
+void QueryTableModel::resetFromQuery()
+{
+    beginResetModel();
+    const bool open = m_query && m_query->isOpen();
+    m_rowCount = open ? m_query->fetchedRowCount() : 0;
+    m_columnCount = open ? m_query->fieldCount() : 0;
+    endResetModel();
+}
+
+void QueryTableModel::syncFetchedRows()
+{
+    if (!m_query || !m_query->isOpen())
+        return;
+    const int fetched = m_query->fetchedRowCount();
+    if (fetched <= m_rowCount)
+        return;
+    beginInsertRows(QModelIndex(), m_rowCount, fetched - 1);
+    m_rowCount = fetched;
+    endInsertRows();
+}
+
+int QueryTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int QueryTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columnCount;
+}
+
+QString QueryTableModel::valueText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FormatSettings::formatNumber(v.toDouble());
+    case QMetaType::QDate:
+        return FormatSettings::formatDate(v.toDate());
+    case QMetaType::QDateTime:
+        return FormatSettings::formatDateTime(v.toDateTime());
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+QVariant QueryTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !m_query || index.row() >= m_rowCount || index.column() >= m_columnCount)
+        return {};
+    const QVariant value = m_query->valueAt(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return valueText(value);
+    case Qt::EditRole:
+        return value;
+    case Qt::TextAlignmentRole:
+        return isNumber(value) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_query || section >= m_columnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return m_query->displayLabel(section);
+}
+
+Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_editableColumns.contains(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !m_query || !m_editableColumns.contains(index.column())
+        || index.row() >= m_rowCount)
+        return false;
+    m_query->setLocalValue(index.row(), index.column(), value);
+    return true;
+}
+
+bool QueryTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_query && m_query->canFetchMore();
+}
+
+void QueryTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !m_query)
+        return;
+    // Reached from the view's layout pass: a failing read goes to the module's handler here.
+    guarded([&] { m_query->fetchMore(m_fetchBatch); });
+    syncFetchedRows();
+}
+
+} // namespace korva

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QSet>
+
+#include "session/db/Query.h"
+
+namespace korva {
+
+// A grid's view of a Query. Rows are read from the driver only as the view asks for them
+// (canFetchMore/fetchMore), so a list over a million rows opens with a screenful read. Edits of
+// columns made editable with setEditableColumn stay in the query's local copy (Query::setLocalValue)
+// and never reach the database.
+class QueryTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit QueryTableModel(Query* query, QObject* parent = nullptr);
+
+    Query* query() const { return m_query; }
+
+    // Rows read per fetchMore call of the view.
+    void setFetchBatch(int rows) { m_fetchBatch = rows > 0 ? rows : 1; }
+    int fetchBatch() const { return m_fetchBatch; }
+
+    // A column whose cells the user may change (the selection marks of a multi-select list).
+    void setEditableColumn(int column, bool editable);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // Text of a value as the module shows it: Null is "", numbers and dates follow the module's
+    // format settings.
+    static QString valueText(const QVariant& value);
+
+private:
+    void resetFromQuery();
+    void syncFetchedRows();
+
+    QPointer<Query> m_query;
+    int m_rowCount = 0;
+    int m_columnCount = 0;
+    int m_fetchBatch = 256;
+    QSet<int> m_editableColumns;
+};
+
+} // namespace korva
