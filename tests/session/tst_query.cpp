@@ -74,9 +74,9 @@ private slots:
     void rewriteDollarAndStrippedComments()
     {
         const RewrittenStatement r = rewriteNamedParameters(
-            QStringLiteral("a = :x -- :y ?\n/* :z */ b = :X"), PlaceholderStyle::Dollar, true);
-        QCOMPARE(r.text, QStringLiteral("a = $1  \n  b = $2"));
-        QCOMPARE(r.names, (QStringList{"X", "X"}));
+            QStringLiteral("a = :x -- :y ?\n/* :z */ b = :X or c = :w"), PlaceholderStyle::Dollar, true);
+        QCOMPARE(r.text, QStringLiteral("a = $1  \n  b = $1 or c = $2"));
+        QCOMPARE(r.names, (QStringList{"X", "W"}));
     }
 
     void bindsEveryOccurrenceAndNullForUnset()

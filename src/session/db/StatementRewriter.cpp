@@ -58,11 +58,19 @@ RewrittenStatement rewriteNamedParameters(const QString& sql, PlaceholderStyle s
             qsizetype j = i + 1;
             while (j < n && isNameChar(sql.at(j)))
                 ++j;
-            out.names.append(sql.mid(i + 1, j - i - 1).toUpper());
-            if (style == PlaceholderStyle::Dollar)
-                text += QLatin1Char('$') + QString::number(out.names.size());
-            else
+            const QString name = sql.mid(i + 1, j - i - 1).toUpper();
+            if (style == PlaceholderStyle::Dollar) {
+                // One number per distinct name: the server then infers one type for all its uses.
+                qsizetype index = out.names.indexOf(name);
+                if (index < 0) {
+                    out.names.append(name);
+                    index = out.names.size() - 1;
+                }
+                text += QLatin1Char('$') + QString::number(index + 1);
+            } else {
+                out.names.append(name);
                 text += QLatin1Char('?');
+            }
             i = j;
         } else {
             text += c;

@@ -9,7 +9,9 @@ namespace korva {
 // driver sees the same thing and every occurrence of a name can be bound on its own.
 struct RewrittenStatement {
     QString text;       // the statement with each parameter replaced by a positional marker
-    QStringList names;  // one entry per marker, in order, upper-cased
+    // Upper-cased names to bind, in order: one per "?" (QuestionMark), one per distinct name (Dollar:
+    // every occurrence of a name takes the same $n).
+    QStringList names;
 };
 
 enum class PlaceholderStyle {
