@@ -130,11 +130,11 @@ QSqlDatabase openPostgres(const QString& text, const QString& connectionName)
             db.setUserName(url.userName(QUrl::FullyDecoded));
             db.setPassword(password);
             if (!db.open())
-                error = scrub(db.lastError().text(), password);
+                error = db.lastError().text();
         }
     }
     if (!error.isEmpty())
-        failOpen(connectionName, QStringLiteral("Não foi possível conectar a %1: %2").arg(shown, error));
+        failOpen(connectionName, scrub(QStringLiteral("Não foi possível conectar a %1: %2").arg(shown, error), password));
     return QSqlDatabase::database(connectionName, false);
 }
 
