@@ -1,18 +1,51 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <exception>
 
-// The error form: shows the database's friendly text for a failure and keeps the technical text.
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+
+// The error form: shows the database's friendly text for a failure and keeps the technical text for
+// copying. Errors of the accounting postings ("CTB_ONLINE") list the recorded inconsistencies
+// instead. Every text it shows or copies has the configured secrets masked.
 class TF_Erro : public QDialog {
     Q_OBJECT
 public:
     explicit TF_Erro(QWidget* owner = nullptr);
     ~TF_Erro() override;
 
-    // Application-wide exception handler; sender is not read.
+    QLabel* Image1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Copiarinformaestcnicas1 = nullptr;
+    QAction* Fechar1 = nullptr;
+    // Technical text of the last ordinary error shown (masked).
+    QString sMensagemTecnica;
+
+    void SpeedButton1Click(QObject* sender);
+    // Application-wide exception handler; sender is not read. Failures of its own statements leave it.
     void Translate(QObject* sender, std::exception_ptr E);
+    void Copiarinformaestcnicas1Click(QObject* sender);
+
+    // The memo's text as the memo hands it out: its lines, each ended by CR LF.
+    QString memoText() const;
+    // What Copiarinformaestcnicas1Click puts on the clipboard.
+    QString technicalInformation() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void translateOrdinary(const QString& message);
+    void translateAccounting();
 };
 
 extern TF_Erro* F_Erro;

@@ -1,0 +1,165 @@
+#include "lookup/TF_Single_Form5.h"
+
+#include "session/ExceptionHook.h"
+#include "session/U_KORVA.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+TF_Single_Form5::TF_Single_Form5(QWidget* owner)
+    : TF_Global_Form5(owner)
+{
+    setObjectName(QStringLiteral("F_Single_Form5"));
+    // Resizable border with system menu and minimize; black font.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(398, 210);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+
+    B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
+    connect(B_Sair, &QToolButton::clicked, this, [this] { korva::guarded([&] { B_SairClick(B_Sair); }); });
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    Sair1 = new QAction(QStringLiteral("&Sair"), this);
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    Sair1->setShortcutContext(Qt::WindowShortcut);
+    PopupMenu3->addAction(Sair1);
+    addAction(Sair1); // the shortcut works while the menu is closed
+    connect(Sair1, &QAction::triggered, this, [this] { korva::guarded([&] { Sair1Click(Sair1); }); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu3->popup(mapToGlobal(pos)); });
+
+    // Key preview: the form sees every key before the focused control.
+    qApp->installEventFilter(this);
+}
+
+TF_Single_Form5::~TF_Single_Form5()
+{
+    qApp->removeEventFilter(this);
+    // Only this class's part can run here; a descendant's own clean-up belongs in its destructor.
+    korva::guarded([&] { TF_Single_Form5::FormDestroy(this); });
+}
+
+QToolButton* TF_Single_Form5::addToolButton(const QString& name, const QString& caption, const QString& hint)
+{
+    auto* button = new QToolButton(ToolBar1);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true); // flat
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedSize(70, 26);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    ToolBar1->addWidget(button);
+    return button;
+}
+
+void TF_Single_Form5::createForm()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    FormCreate(this);
+}
+
+void TF_Single_Form5::FormCreate(QObject*)
+{
+    QCoreApplication::processEvents();
+    korva::setFormCriado(true);
+}
+
+void TF_Single_Form5::FormShow(QObject*)
+{
+    korva::setNomeFormAtivo(objectName());
+}
+
+void TF_Single_Form5::FormDestroy(QObject*)
+{
+    korva::setNomeFormAtivo(QString());
+}
+
+void TF_Single_Form5::showEvent(QShowEvent* event)
+{
+    TF_Global_Form5::showEvent(event);
+    if (event->spontaneous())
+        return;
+    korva::guarded([&] {
+        createForm();
+        FormShow(this);
+    });
+}
+
+bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return TF_Global_Form5::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    // A key travels from the focused control up to its parents; the form looks at it once, on the
+    // first delivery.
+    QWidget* focus = QApplication::focusWidget();
+    const bool firstDelivery = focus ? widget == focus : widget == this;
+    if (!firstDelivery || (widget != this && !isAncestorOf(widget)))
+        return TF_Global_Form5::eventFilter(watched, event);
+
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.size() != 1)
+        return false;
+    QChar key = text.at(0);
+    bool consumed = false;
+    korva::guarded([&] {
+        FormKeyPress(this, key);
+        consumed = key.isNull();
+    });
+    return consumed;
+}
+
+void TF_Single_Form5::FormKeyPress(QObject*, QChar& key)
+{
+    if (key != QChar(13))
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return;
+    if (auto* grid = qobject_cast<QTableView*>(focus)) {
+        QAbstractItemModel* model = grid->model();
+        if (model && model->columnCount() > 0) {
+            QModelIndex current = grid->currentIndex();
+            const int row = current.isValid() ? current.row() : 0;
+            int column = current.isValid() ? current.column() + 1 : 0;
+            if (column >= model->columnCount())
+                column = 0;
+            if (row < model->rowCount())
+                grid->setCurrentIndex(model->index(row, column));
+        }
+        return; // the grid still receives the key
+    }
+    if (qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
+        return;
+    key = QChar(0);
+    focusNextChild();
+}
+
+void TF_Single_Form5::B_SairClick(QObject*)
+{
+    close();
+}
+
+void TF_Single_Form5::Sair1Click(QObject*)
+{
+    B_Sair->click();
+}
