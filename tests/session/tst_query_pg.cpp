@@ -75,6 +75,15 @@ private slots:
         }
         QCOMPARE(rows, 3000);
         QCOMPARE(sum, qint64(3000) * 3001);
+
+        // Freeing a prepared statement is a statement too.
+        auto prepared = std::make_unique<Query>();
+        prepared->setSqlText(QStringLiteral("SELECT :x AS x"));
+        prepared->open();
+        master.open();
+        prepared.reset();
+        master.last();
+        QCOMPARE(master.fetchedRowCount(), 3000);
     }
 
     void lazyFetch()

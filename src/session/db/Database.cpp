@@ -37,6 +37,7 @@ Database::Database(QObject* parent)
 Database::~Database()
 {
     registry().removeAll(this);
+    closeDataSets();
     releaseStatements();
     if (m_adopted) {
         m_db = QSqlDatabase();

@@ -195,8 +195,11 @@ Query::Query(QObject* parent, const QString& databaseName)
 
 Query::~Query()
 {
-    if (m_boundDatabase)
-        m_boundDatabase->unregisterDataSet(this);
+    try {
+        releaseStatement();
+    } catch (...) {
+        // A failure while other queries read their pending rows must not escape a destructor.
+    }
 }
 
 void Query::setDatabaseName(const QString& name)
@@ -382,6 +385,10 @@ void Query::close()
 void Query::releaseStatement()
 {
     close();
+    // Freeing a prepared statement sends DEALLOCATE on PostgreSQL, which would discard the rows other
+    // queries have not read yet.
+    if (m_query && !m_preparedText.isEmpty() && m_boundDatabase)
+        m_boundDatabase->beforeStatement(this);
     m_query.reset();
     m_preparedText.clear();
     m_preparedConnection.clear();
