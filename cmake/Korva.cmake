@@ -30,8 +30,10 @@ function(korva_folder_library name)
   foreach(ex ${A_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
   endforeach()
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  if(sources)
+  # Headers stay in the source list so that AUTOMOC sees their Q_OBJECT classes.
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
     korva_add_library(${name} SOURCES ${sources} DEPS ${A_DEPS})
   else()
     # Nothing written yet in this folder: an empty interface keeps dependents configurable.
