@@ -1,0 +1,144 @@
+#include "AddressingShape.h"
+#include "EngineFixtures.h"
+
+#include "reporting/engine/LayoutRun.h"
+#include "session/Errors.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korva::report;
+using namespace korva::report::test;
+
+class TestPdf : public QObject {
+    Q_OBJECT
+
+private slots:
+    void goldenText();
+    void pdfFileDevice();
+    void unwritableTargetLeavesNothing();
+    void failingLayoutKeepsOldFile();
+    void screenDevicePrintsNothing();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+static QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The whole chain (layout, fonts, painting, PDF writer) against the checked-in text of a small
+// report of the addressing report's shape: two warehouses, the second spanning two pages.
+void TestPdf::goldenText()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    AddressingShape shape;
+    shape.fill(2, 2, 30);
+    shape.logo->setPicture(AddressingShape::sampleLogo());
+    shape.report.setFixedPrintDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
+    const QString pdf = m_dir.filePath(QStringLiteral("golden.pdf"));
+    shape.report.printToPdf(pdf);
+    const QString actual = pdfText(pdf);
+
+    const QString goldenPath = QStringLiteral(KORVA_SOURCE_DIR "/tests/data/engine/addressing_shape.txt");
+    if (qEnvironmentVariableIsSet("KORVA_UPDATE_GOLDEN")) {
+        QFile out(goldenPath);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(actual.toUtf8());
+    }
+    QFile in(goldenPath);
+    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(goldenPath));
+    const QString expected = QString::fromUtf8(in.readAll());
+    if (actual != expected) {
+        const QString actualPath = m_dir.filePath(QStringLiteral("actual.txt"));
+        QFile a(actualPath);
+        if (a.open(QIODevice::WriteOnly))
+            a.write(actual.toUtf8());
+        a.close();
+        QProcess diff;
+        diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), goldenPath, actualPath});
+        diff.waitForFinished();
+        qWarning().noquote() << diff.readAllStandardOutput();
+        QFAIL("PDF text differs from the golden file (diff above)");
+    }
+}
+
+void TestPdf::pdfFileDevice()
+{
+    AddressingShape shape;
+    shape.fill(1, 1, 5);
+    const QString pdf = m_dir.filePath(QStringLiteral("device.pdf"));
+    shape.report.setDeviceType(QStringLiteral("PDFFile"));
+    shape.report.setTextFileName(pdf);
+    shape.report.setShowPrintDialog(false);
+    shape.report.print();
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(5) == "%PDF-");
+    QVERIFY(f.size() > 1000);
+    // The fonts are embedded in the file.
+    f.seek(0);
+    const QByteArray all = f.readAll();
+    QVERIFY(all.contains("/FontFile2"));
+    QVERIFY(all.contains("LiberationSans"));
+}
+
+void TestPdf::unwritableTargetLeavesNothing()
+{
+    AddressingShape shape;
+    shape.fill(1, 1, 5);
+    const QString pdf = m_dir.filePath(QStringLiteral("missing-folder/out.pdf"));
+    QVERIFY_THROWS_EXCEPTION(korva::Error, shape.report.printToPdf(pdf));
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY_THROWS_EXCEPTION(korva::Error, shape.report.printToPdf(QString()));
+}
+
+// A run that fails half-way leaves the file that was there untouched and no temporary file.
+void TestPdf::failingLayoutKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("keep.pdf"));
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    AddressingShape shape;
+    shape.fill(2, 2, 5);
+    int bands = 0;
+    shape.report.detail()->setBeforePrint([&] {
+        if (++bands == 3)
+            throw korva::DatabaseError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
+    });
+    shape.report.setDeviceType(QStringLiteral("PDFFile"));
+    shape.report.setTextFileName(pdf);
+    QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, shape.report.print());
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old contents"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.pdf"}));
+}
+
+void TestPdf::screenDevicePrintsNothing()
+{
+    AddressingShape shape;
+    shape.fill(1, 1, 5);
+    int runs = 0;
+    shape.report.setBeforePrint([&] { ++runs; });
+    shape.report.setDeviceType(QStringLiteral("Screen"));
+    shape.report.print();
+    QCOMPARE(runs, 0);
+}
+
+QTEST_MAIN(TestPdf)
+#include "tst_pdf.moc"
