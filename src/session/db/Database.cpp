@@ -87,6 +87,17 @@ QString Database::paramValue(const QString& name) const
     return {};
 }
 
+QString Database::configuredUrl() const
+{
+    QString url = paramValue(QStringLiteral("SERVER NAME"));
+    if (url.isEmpty())
+        url = Settings::databaseUrl();
+    if (url.isEmpty())
+        throw DatabaseError(QStringLiteral("No database is configured for %1: set KORVA_DATABASE or database/url in %2")
+                                .arg(m_databaseName, Settings::settingsFilePath()));
+    return url;
+}
+
 bool Database::connected() const { return m_adopted || m_ownOpen; }
 
 void Database::open()
@@ -94,12 +105,7 @@ void Database::open()
     if (connected())
         return;
 
-    QString url = paramValue(QStringLiteral("SERVER NAME"));
-    if (url.isEmpty())
-        url = Settings::databaseUrl();
-    if (url.isEmpty())
-        throw DatabaseError(QStringLiteral("No database is configured for %1: set KORVA_DATABASE or database/url in %2")
-                                .arg(m_databaseName, Settings::settingsFilePath()));
+    QString url = configuredUrl();
 
     if (driverForUrl(url) == QLatin1String("QPSQL")) {
         QString user = paramValue(QStringLiteral("USER NAME"));
@@ -202,10 +208,12 @@ const Dialect& Database::dialect()
 {
     if (connected())
         return Dialect::forDriver(m_db.driverName());
-    QString url = paramValue(QStringLiteral("SERVER NAME"));
-    if (url.isEmpty())
-        url = Settings::databaseUrl();
-    return Dialect::forDriver(driverForUrl(url));
+    const QString url = configuredUrl();
+    const QString driver = driverForUrl(url);
+    if (driver.isEmpty())
+        throw DatabaseError(QStringLiteral("Unknown kind of database for %1 (expected sqlite:FOLDER or postgresql://...)")
+                                .arg(m_databaseName));
+    return Dialect::forDriver(driver);
 }
 
 Database* Database::find(const QString& databaseName)

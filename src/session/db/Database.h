@@ -72,6 +72,8 @@ public:
 
 private:
     void releaseStatements();
+    // SERVER NAME of the parameter list, else the setting; throws DatabaseError when neither is set.
+    QString configuredUrl() const;
 
 private:
     QString m_databaseName = QStringLiteral("Data_Base");
