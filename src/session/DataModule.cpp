@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 
@@ -95,6 +96,14 @@ void TDataModule_Library::loadTranslation(const QString& path)
         throw korva::Error(QStringLiteral("Cannot open file \"%1\". %2")
                                .arg(QDir::toNativeSeparators(path), info.isFile() ? probe.errorString()
                                                                                   : QStringLiteral("Not a file")));
+    // QSettings lists groups sorted; the language order is the order of the file's section headers.
+    QStringList headers;
+    static const QRegularExpression header(QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s*$"));
+    while (!probe.atEnd()) {
+        const QRegularExpressionMatch match = header.match(QString::fromUtf8(probe.readLine()));
+        if (match.hasMatch())
+            headers.append(match.captured(1).trimmed());
+    }
     probe.close();
 
     QSettings file(path, QSettings::IniFormat);
@@ -102,7 +111,16 @@ void TDataModule_Library::loadTranslation(const QString& path)
         throw korva::Error(QStringLiteral("Cannot read file \"%1\"").arg(QDir::toNativeSeparators(path)));
 
     // One group per language; index 1 (the second) is selected, or the only one there is.
-    const QStringList languages = file.childGroups();
+    const QStringList groups = file.childGroups();
+    QStringList languages;
+    for (const QString& name : std::as_const(headers)) {
+        if (groups.contains(name) && !languages.contains(name))
+            languages.append(name);
+    }
+    for (const QString& name : groups) {
+        if (!languages.contains(name))
+            languages.append(name);
+    }
     m_gridTexts.clear();
     m_localizerLanguage.clear();
     if (!languages.isEmpty()) {

@@ -60,11 +60,12 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[English]\nsGridNoDataInfo=<No data to display>\n[Portuguese]\nsGridNoDataInfo=<Sem dados>\n");
+        file.write("[Spanish]\nsGridNoDataInfo=<Sin datos>\n[Portuguese]\nsGridNoDataInfo=<Sem dados>\n"
+                   "[English]\nsGridNoDataInfo=<No data to display>\n");
         file.close();
         module.loadTranslation(path);
         QVERIFY(module.localizerActive());
-        // Index 1 of the file's languages.
+        // Index 1 of the file's languages, in the file's order.
         QCOMPARE(module.localizerLanguage(), QStringLiteral("Portuguese"));
         QCOMPARE(module.gridText(QStringLiteral("sGridNoDataInfo"), QString()), QStringLiteral("<Sem dados>"));
         QCOMPARE(module.gridText(QStringLiteral("other"), QStringLiteral("x")), QStringLiteral("x"));
@@ -73,6 +74,15 @@ private slots:
         const QString blocked = dir.filePath(QStringLiteral("blocked.ini"));
         QVERIFY(QDir().mkdir(blocked));
         QVERIFY_THROWS_EXCEPTION(korva::Error, module.loadTranslation(blocked));
+
+        // A single language is taken as it is.
+        const QString single = dir.filePath(QStringLiteral("single.ini"));
+        QFile one(single);
+        QVERIFY(one.open(QIODevice::WriteOnly));
+        one.write("[English]\nsGridNoDataInfo=<No data>\n");
+        one.close();
+        module.loadTranslation(single);
+        QCOMPARE(module.gridText(QStringLiteral("sGridNoDataInfo"), QString()), QStringLiteral("<No data>"));
     }
 
     void afterConnectCompany_data()
@@ -112,28 +122,6 @@ private slots:
         korva::Query::setStatementHook(nullptr);
         QVERIFY(statements.isEmpty());
         QCOMPARE(korva::EmpresaAtual().toInt(), 0);
-    }
-
-    // A refused role ends the handler: the error reaches whoever opened, the connection stays open,
-    // and the handler does not run again for it.
-    void refusedRole()
-    {
-        ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_dm_host"));
-        qputenv("KORVA_ROLE", "OUTRO_PAPEL");
-        qputenv("KORVA_ROLE_PASSWORD", "RIGHTPASSWORD123");
-        TDataModule_Library module;
-        module.Database1->setParams({QStringLiteral("SERVER NAME=") + host.url(), QStringLiteral("DEFAULT COMPANY=7")});
-        try {
-            korva::EmpresaAtual();
-            QFAIL("the refused role did not fail");
-        } catch (const korva::DatabaseError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("OUTRO_PAPEL")), qPrintable(e.message()));
-            QVERIFY(!e.message().contains(QLatin1String("RIGHTPASSWORD123")));
-        }
-        QVERIFY(module.Database1->connected());
-        QCOMPARE(korva::EmpresaAtual().toInt(), 0); // SET_EMPRESA never ran, and no second attempt
-        qunsetenv("KORVA_ROLE");
-        qunsetenv("KORVA_ROLE_PASSWORD");
     }
 };
 

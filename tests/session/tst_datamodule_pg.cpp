@@ -32,6 +32,7 @@ private slots:
         module.Database1->close();
         QVERIFY(host.db().isOpen());
 
+        // A refused role ends the handler: the error reaches whoever opened, the connection stays open.
         qputenv("KORVA_ROLE", "no_such_role");
         try {
             module.Database1->open();
@@ -40,6 +41,7 @@ private slots:
             QVERIFY2(e.message().contains(QLatin1String("no_such_role")), qPrintable(e.message()));
         }
         QVERIFY(module.Database1->connected());
+        QCOMPARE(korva::EmpresaAtual(), QVariant(0)); // SET_EMPRESA never ran, and no second attempt
         qunsetenv("KORVA_ROLE");
     }
 };
