@@ -1,4 +1,110 @@
 #pragma once
 
+#include <QDialog>
+#include <QHash>
+#include <QStringList>
+
+#include "lookup/StatementText.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QTableView;
+class QVBoxLayout;
+class QToolButton;
+
+namespace korva {
+class Query;
+class QueryTableModel;
+}
+
 // Style of a lookup dialog: the list alone, or the list with the search panel.
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
+
+namespace korva {
+
+// Restores the cursor when the work ends, also on failure.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// What the lookup dialogs share: the toolbar (OK, Cancela, Localizar, the hidden Tabela), the search
+// panel (column, operator, text, case option), the grid over the dialog's query, and the popup-menu
+// shortcuts, tried from the focused control's own menu up through its parents to the form.
+class LookupDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList operators;          // operator captions in list order
+        bool searchButtonInToolbar = true; // B_Localiza in the toolbar; otherwise B_Pesquisa in Panel1
+        QString searchCaption = QStringLiteral("&Localizar");
+    };
+
+    LookupDialogBase(QWidget* owner, const Options& options);
+    ~LookupDialogBase() override;
+
+    QFrame* Panel_ToolBar = nullptr;
+    QWidget* ToolBar2 = nullptr;
+    QToolButton* B_OK = nullptr;
+    QToolButton* B_Cancela = nullptr;
+    QToolButton* B_Localiza = nullptr; // B_Pesquisa where the button sits in the search panel
+    QToolButton* B_Tabela = nullptr;
+    QFrame* Panel1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QLineEdit* Word_Search = nullptr;
+    QRadioButton* RadioMaiuscula = nullptr;
+    QRadioButton* RadioMinuscula = nullptr;
+    QRadioButton* RadioIdentico = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    korva::Query* Query = nullptr;
+    korva::QueryTableModel* model = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Pesquisar1 = nullptr;
+    QAction* OK1 = nullptr;
+    QAction* Cancela1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* Localizar1 = nullptr;
+
+    // Condition text for an operator caption and a value: a single quoted literal, quotes doubled.
+    QString Predicado(const QString& operador, const QString& valor) const;
+
+    // The search (B_Localiza); throws korva::Abort for the silent end of the auto-accept rule.
+    virtual void B_LocalizaClick();
+
+    statement::CaseOption caseOption() const;
+
+protected:
+    // Assigns a popup menu to a control: its context menu and its shortcuts.
+    void setPopupMenu(QWidget* control, QMenu* menu);
+    // Search condition line for the current panel state.
+    QString currentConditionLine() const;
+    // Fills ComboBox1 with the query's field names in result order.
+    void fillColumnList();
+    // Makes row `row` current in the grid and in the query.
+    void setCurrentRow(int row);
+    // Lets the grid's current row follow the query after every opening (first row current).
+    virtual void queryOpened();
+
+    bool m_panelShown = false;
+    QVBoxLayout* m_mainLayout = nullptr;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void watch(QObject* object);
+    bool tryShortcut(QWidget* focused, const QKeySequence& key);
+
+    QHash<QWidget*, QMenu*> m_popupMenus;
+};
+
+} // namespace korva

@@ -50,6 +50,13 @@ void QueryTableModel::setEditableColumn(int column, bool editable)
         m_editableColumns.remove(column);
 }
 
+void QueryTableModel::setCheckColumn(int column)
+{
+    beginResetModel();
+    m_checkColumn = column;
+    endResetModel();
+}
+
 void QueryTableModel::resetFromQuery()
 {
     beginResetModel();
@@ -105,6 +112,15 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !m_query || index.row() >= m_rowCount || index.column() >= m_columnCount)
         return {};
     const QVariant value = m_query->valueAt(index.row(), index.column());
+    if (index.column() == m_checkColumn) {
+        if (role == Qt::CheckStateRole)
+            return valueText(value) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::EditRole)
+            return value;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(Qt::AlignCenter);
+        return {};
+    }
     switch (role) {
     case Qt::DisplayRole:
         return valueText(value);
@@ -129,13 +145,21 @@ Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && m_editableColumns.contains(index.column()))
         f |= Qt::ItemIsEditable;
+    if (index.isValid() && index.column() == m_checkColumn)
+        f |= Qt::ItemIsUserCheckable;
     return f;
 }
 
 bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !m_query || !m_editableColumns.contains(index.column())
-        || index.row() >= m_rowCount)
+    if (!index.isValid() || !m_query || index.row() >= m_rowCount)
+        return false;
+    if (role == Qt::CheckStateRole && index.column() == m_checkColumn) {
+        const bool checked = value.toInt() == Qt::Checked;
+        m_query->setLocalValue(index.row(), index.column(), checked ? 1 : 0);
+        return true;
+    }
+    if (role != Qt::EditRole || !m_editableColumns.contains(index.column()))
         return false;
     m_query->setLocalValue(index.row(), index.column(), value);
     return true;

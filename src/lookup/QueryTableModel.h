@@ -25,6 +25,10 @@ public:
 
     // A column whose cells the user may change (the selection marks of a multi-select list).
     void setEditableColumn(int column, bool editable);
+    // A column shown as a check box: 1 checked, anything else unchecked; ticking it writes 1 or 0
+    // into the query's local copy. -1: none.
+    void setCheckColumn(int column);
+    int checkColumn() const { return m_checkColumn; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -48,6 +52,7 @@ private:
     int m_columnCount = 0;
     int m_fetchBatch = 256;
     QSet<int> m_editableColumns;
+    int m_checkColumn = -1;
 };
 
 } // namespace korva

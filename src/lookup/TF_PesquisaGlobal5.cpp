@@ -1,10 +1,137 @@
 #include "lookup/TF_PesquisaGlobal5.h"
 
+#include "lookup/QueryTableModel.h"
+#include "session/Errors.h"
+#include "session/ExceptionHook.h"
+#include "session/db/Query.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner) : QDialog(owner)
+using namespace korva;
+
+namespace {
+LookupDialogBase::Options options5()
+{
+    LookupDialogBase::Options o;
+    o.operators = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+                   QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+                   QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    o.searchButtonInToolbar = true;
+    o.searchCaption = QStringLiteral("&Localizar");
+    return o;
+}
+
+bool isRowId(const QString& name) { return name.toUpper() == QLatin1String("ROWID"); }
+} // namespace
+
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
+    : LookupDialogBase(owner, options5())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
+    resize(540, 438);
+    B_Localiza->setEnabled(false);
+    setPopupMenu(Word_Search, PopupMenu2);
+    Localizar1->setText(QStringLiteral("Localizar"));
+    connect(Word_Search, &QLineEdit::textChanged, this,
+            [this](const QString& text) { B_Localiza->setEnabled(!text.isEmpty()); });
+    connect(DBGrid1, &QTableView::doubleClicked, B_OK, &QToolButton::click);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { guarded([&] { DBGrid1TitleClick(column); }); });
 }
 
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
+
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const QString& OrderField)
+{
+    Query->close();
+    // PostgreSQL wants an alias on a derived table; SQLite accepts it.
+    QStringList lines = statement::wrap(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQ"));
+    const QString order = OrderField.trimmed();
+    if (!order.isEmpty())
+        lines.append(statement::orderByLine(order));
+    Query->setSql(lines);
+
+    struct CloseOnExit {
+        korva::Query* query;
+        ~CloseOnExit() { query->close(); }
+    } closer{Query};
+    Query->open();
+
+    if (Style == pgWordSearch) {
+        B_Localiza->setVisible(true);
+        Panel1->setVisible(true);
+        Pesquisar1->setEnabled(true);
+        fillColumnList();
+        int rowIdEntry = -1;
+        for (int i = 0; i < ComboBox1->count(); ++i)
+            if (isRowId(ComboBox1->itemText(i)))
+                rowIdEntry = i;
+        ComboBox1->setCurrentIndex(DefaultField - 1);
+        if (rowIdEntry >= 0) {
+            const bool rowIdSelected = ComboBox1->currentIndex() == rowIdEntry;
+            ComboBox1->removeItem(rowIdEntry);
+            if (rowIdSelected)
+                ComboBox1->setCurrentIndex(-1);
+        }
+        ComboBox2->setCurrentIndex(DefaultOperator - 1);
+        m_panelShown = true;
+    } else {
+        B_Localiza->setVisible(false);
+        Panel1->setVisible(false);
+        Pesquisar1->setEnabled(false);
+        m_panelShown = false;
+    }
+
+    if (exec() != QDialog::Accepted)
+        return {};
+    return Query->field(ResultField - 1).value();
+}
+
+void TF_PesquisaGlobal5::B_LocalizaClick()
+{
+    {
+        WaitCursor wait;
+        QStringList lines = Query->sql();
+        statement::replaceFilterBlock(lines, currentConditionLine());
+        Query->setSql(lines);
+        Query->open();
+    }
+    // Auto-accept: reads at most two rows whatever the size of the result.
+    if (Query->isEmpty())
+        return;
+    Query->first();
+    Query->next();
+    if (Query->eof()) {
+        B_OK->click();
+        return;
+    }
+    setCurrentRow(0);
+    throw Abort();
+}
+
+void TF_PesquisaGlobal5::DBGrid1TitleClick(int column)
+{
+    if (!Query->isOpen() || column < 0 || column >= Query->fieldCount())
+        return;
+    WaitCursor wait;
+    QStringList lines = Query->sql();
+    statement::replaceOrderBlock(lines, statement::orderByLine(Query->fieldName(column)));
+    Query->setSql(lines);
+    Query->open();
+}
+
+void TF_PesquisaGlobal5::queryOpened()
+{
+    for (int i = 0; i < model->columnCount(); ++i)
+        DBGrid1->setColumnHidden(i, isRowId(Query->fieldName(i)));
+    LookupDialogBase::queryOpened();
+}

@@ -1,0 +1,323 @@
+#include "lookup/LookupCommon.h"
+
+#include "lookup/QueryTableModel.h"
+#include "session/ExceptionHook.h"
+#include "session/db/Query.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korva {
+
+WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+namespace {
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setMinimumSize(60, 26);
+    button->setFocusPolicy(Qt::NoFocus);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    button->setPalette(palette);
+    return button;
+}
+
+QFrame* whitePanel(QWidget* parent, const char* name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(palette);
+    return panel;
+}
+} // namespace
+
+LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
+    : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    Query = new korva::Query(this);
+    Query->setObjectName(QStringLiteral("Query"));
+    model = new QueryTableModel(Query, this);
+    model->setObjectName(QStringLiteral("DataSource1"));
+
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+
+    // Toolbar strip: 5-pixel top panel, buttons 26 high, bevel line at the bottom.
+    Panel_ToolBar = whitePanel(this, "Panel_ToolBar");
+    Panel_ToolBar->setFixedHeight(37);
+    auto* toolbarColumn = new QVBoxLayout(Panel_ToolBar);
+    toolbarColumn->setContentsMargins(0, 5, 0, 0);
+    toolbarColumn->setSpacing(0);
+    ToolBar2 = new QWidget(Panel_ToolBar);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    auto* toolbarRow = new QHBoxLayout(ToolBar2);
+    toolbarRow->setContentsMargins(0, 0, 0, 0);
+    toolbarRow->setSpacing(0);
+    B_OK = toolButton(ToolBar2, "B_OK", QStringLiteral("&OK"));
+    B_Cancela = toolButton(ToolBar2, "B_Cancela", QStringLiteral("&Cancela"));
+    toolbarRow->addWidget(B_OK);
+    toolbarRow->addWidget(B_Cancela);
+    auto* divider = new QFrame(ToolBar2);
+    divider->setObjectName(QStringLiteral("ToolButton1"));
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFixedWidth(8);
+    toolbarRow->addWidget(divider);
+    B_Tabela = toolButton(ToolBar2, "B_Tabela", QStringLiteral("&Tabela"));
+    B_Tabela->setHidden(true);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* panelRow = new QHBoxLayout(Panel1);
+    panelRow->setContentsMargins(4, 4, 4, 4);
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumWidth(130);
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->addItems(options.operators);
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
+    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    RadioMaiuscula->setChecked(true);
+    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
+    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    panelRow->addWidget(ComboBox1);
+    panelRow->addWidget(ComboBox2);
+    panelRow->addWidget(Word_Search, 1);
+
+    if (options.searchButtonInToolbar) {
+        B_Localiza = toolButton(ToolBar2, "B_Localiza", options.searchCaption);
+        B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
+        toolbarRow->addWidget(B_Localiza);
+    } else {
+        B_Localiza = new QToolButton(Panel1);
+        B_Localiza->setObjectName(QStringLiteral("B_Pesquisa"));
+        B_Localiza->setText(options.searchCaption);
+        B_Localiza->setFocusPolicy(Qt::NoFocus);
+        panelRow->addWidget(B_Localiza);
+    }
+    toolbarRow->addWidget(B_Tabela);
+    toolbarRow->addStretch(1);
+    toolbarColumn->addWidget(ToolBar2);
+    auto* bevel = new QFrame(Panel_ToolBar);
+    bevel->setObjectName(QStringLiteral("Bevel_Panel"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    toolbarColumn->addWidget(bevel);
+
+    panelRow->addWidget(RadioMaiuscula);
+    panelRow->addWidget(RadioMinuscula);
+    panelRow->addWidget(RadioIdentico);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(model);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setTabKeyNavigation(true);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(18);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    QFont titleFont = DBGrid1->horizontalHeader()->font();
+    titleFont.setBold(true);
+    DBGrid1->horizontalHeader()->setFont(titleFont);
+
+    m_mainLayout->addWidget(Panel_ToolBar);
+    m_mainLayout->addWidget(Panel1);
+    m_mainLayout->addWidget(DBGrid1, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(options.searchCaption);
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
+    // The shortcuts are dispatched by the dialog itself (eventFilter), menu by menu.
+    for (QAction* action : {Pesquisar1, OK1, Cancela1, Localizar1})
+        action->setShortcutContext(Qt::WidgetShortcut);
+
+    setPopupMenu(this, PopupMenu1);
+    setPopupMenu(DBGrid1, PopupMenu1);
+
+    connect(B_OK, &QToolButton::clicked, this, [this] { accept(); });
+    connect(B_Cancela, &QToolButton::clicked, this, [this] { reject(); });
+    connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded([&] { B_LocalizaClick(); }); });
+    connect(Pesquisar1, &QAction::triggered, this, [this] { guarded([&] { B_LocalizaClick(); }); });
+    connect(OK1, &QAction::triggered, B_OK, &QToolButton::click);
+    connect(Cancela1, &QAction::triggered, B_Cancela, &QToolButton::click);
+    // The search runs first; the silent abort of the auto-accept rule skips the move to the grid.
+    connect(Localizar1, &QAction::triggered, this, [this] {
+        guarded([&] {
+            B_LocalizaClick();
+            DBGrid1->setFocus();
+        });
+    });
+    connect(Query, &korva::Query::opened, this, [this] { queryOpened(); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && Query->isOpen() && Query->recNo() != current.row())
+                    Query->moveTo(current.row());
+            });
+
+    watch(this);
+}
+
+LookupDialogBase::~LookupDialogBase() = default;
+
+void LookupDialogBase::setPopupMenu(QWidget* control, QMenu* menu)
+{
+    m_popupMenus.insert(control, menu);
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(control, &QWidget::customContextMenuRequested, this,
+            [control, menu](const QPoint& pos) { menu->exec(control->mapToGlobal(pos)); });
+}
+
+QString LookupDialogBase::Predicado(const QString& operador, const QString& valor) const
+{
+    return statement::predicate(operador, valor);
+}
+
+statement::CaseOption LookupDialogBase::caseOption() const
+{
+    if (RadioMaiuscula->isChecked())
+        return statement::CaseOption::Upper;
+    if (RadioMinuscula->isChecked())
+        return statement::CaseOption::Lower;
+    return statement::CaseOption::Identical;
+}
+
+QString LookupDialogBase::currentConditionLine() const
+{
+    return statement::searchConditionLine(ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
+                                          Word_Search->text());
+}
+
+void LookupDialogBase::fillColumnList()
+{
+    ComboBox1->clear();
+    for (int i = 0; i < Query->fieldCount(); ++i)
+        ComboBox1->addItem(Query->fieldName(i));
+}
+
+void LookupDialogBase::B_LocalizaClick() {}
+
+void LookupDialogBase::setCurrentRow(int row)
+{
+    if (row < 0 || row >= model->rowCount())
+        return;
+    int column = 0;
+    while (column < model->columnCount() - 1 && DBGrid1->isColumnHidden(column))
+        ++column;
+    DBGrid1->setCurrentIndex(model->index(row, column));
+    Query->moveTo(row);
+}
+
+void LookupDialogBase::queryOpened()
+{
+    if (model->rowCount() > 0)
+        setCurrentRow(0);
+}
+
+void LookupDialogBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_panelShown) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        DBGrid1->setFocus();
+    }
+}
+
+void LookupDialogBase::watch(QObject* object)
+{
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        if (child->isWidgetType())
+            watch(child);
+}
+
+bool LookupDialogBase::tryShortcut(QWidget* focused, const QKeySequence& key)
+{
+    for (QWidget* w = focused; w; w = w->parentWidget()) {
+        if (QMenu* menu = m_popupMenus.value(w)) {
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && action->shortcut() == key) {
+                    if (!action->isEnabled())
+                        return true; // the item exists but is disabled: the key does nothing
+                    action->trigger();
+                    return true;
+                }
+            }
+        }
+        if (w == this)
+            break;
+    }
+    return false;
+}
+
+bool LookupDialogBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child && child->isWidgetType())
+            watch(child);
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (widget && widget->window() == this) {
+            int key = keyEvent->key();
+            if (key == Qt::Key_Enter)
+                key = Qt::Key_Return;
+            const Qt::KeyboardModifiers modifiers =
+                keyEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if (key != Qt::Key_unknown && key != 0
+                && tryShortcut(widget, QKeySequence(QKeyCombination(modifiers, Qt::Key(key)))))
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace korva

@@ -1,0 +1,37 @@
+// Hostile search texts on SQLite: the statement stays valid and returns only the matching rows.
+#include "PesquisaSqlCases.h"
+
+using namespace pesquisa_sql;
+
+class PesquisaSqlTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ScratchDatabase> host;
+    std::unique_ptr<korva::Database> db;
+
+private slots:
+    void initTestCase()
+    {
+        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_pesquisa_sql"));
+        createPesqTable(*host);
+        db = std::make_unique<korva::Database>();
+        db->adopt(host->connectionName());
+    }
+    void cleanupTestCase()
+    {
+        db.reset();
+        host.reset();
+    }
+    void payloads_data() { addPayloadRows(); }
+    void payloads()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caseOption);
+        QFETCH(QString, op);
+        QFETCH(QList<int>, expected);
+        QCOMPARE(runSearch(text, CaseOption(caseOption), op), expected);
+        QCOMPARE(rowCount(), 14);
+    }
+};
+
+QTEST_GUILESS_MAIN(PesquisaSqlTest)
+#include "tst_pesquisa_sql.moc"

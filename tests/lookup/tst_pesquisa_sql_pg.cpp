@@ -1,0 +1,38 @@
+// Hostile search texts on PostgreSQL: the statement stays valid and returns only the matching rows.
+#include "PesquisaSqlCases.h"
+
+using namespace pesquisa_sql;
+
+class PesquisaSqlPgTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ScratchDatabase> host;
+    std::unique_ptr<korva::Database> db;
+
+private slots:
+    void initTestCase()
+    {
+        KORVA_REQUIRE_POSTGRES();
+        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Postgres, QStringLiteral("tst_pesquisa_sql_pg"));
+        createPesqTable(*host);
+        db = std::make_unique<korva::Database>();
+        db->adopt(host->connectionName());
+    }
+    void cleanupTestCase()
+    {
+        db.reset();
+        host.reset();
+    }
+    void payloads_data() { addPayloadRows(); }
+    void payloads()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caseOption);
+        QFETCH(QString, op);
+        QFETCH(QList<int>, expected);
+        QCOMPARE(runSearch(text, CaseOption(caseOption), op), expected);
+        QCOMPARE(rowCount(), 14);
+    }
+};
+
+QTEST_GUILESS_MAIN(PesquisaSqlPgTest)
+#include "tst_pesquisa_sql_pg.moc"
