@@ -210,10 +210,13 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
 
 void TNumEdit::focusInEvent(QFocusEvent* event)
 {
-    if (refocusing || isWindowSwitch(event->reason())) {
+    // A window or popup switch hands the focus back to a control that never left: no new entry.
+    // The first focus of a freshly shown window also comes as a window switch, and is an entry.
+    if (refocusing || (isWindowSwitch(event->reason()) && m_entered)) {
         QLineEdit::focusInEvent(event);
         return;
     }
+    m_entered = true;
     setText(FixedForm(value(), m_decimals, Separators::current()));
     QLineEdit::focusInEvent(event);
     emit OnEnter();
@@ -229,6 +232,7 @@ void TNumEdit::focusOutEvent(QFocusEvent* event)
     if (refocusing || isWindowSwitch(event->reason()))
         return;
     if (checkRange()) {
+        m_entered = false;
         emit OnExit();
         return;
     }
@@ -244,6 +248,13 @@ void TNumEdit::focusOutEvent(QFocusEvent* event)
         if (refocusing == this)
             refocusing = nullptr;
     }
+}
+
+void TNumEdit::hideEvent(QHideEvent* event)
+{
+    // The next showing of the window enters the control afresh.
+    m_entered = false;
+    QLineEdit::hideEvent(event);
 }
 
 void TNumEdit::mousePressEvent(QMouseEvent* event)

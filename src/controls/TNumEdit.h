@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 class QFocusEvent;
+class QHideEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -81,6 +82,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -93,4 +95,5 @@ private:
     long double m_minValue = 0;
     long double m_maxValue = 0;
     bool m_selectAllOnPress = false;
+    bool m_entered = false; // OnEnter raised and no exit since
 };

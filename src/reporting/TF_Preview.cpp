@@ -1,0 +1,539 @@
+#include "reporting/TF_Preview.h"
+
+#include "controls/TNumEdit.h"
+#include "reporting/ReportViewer.h"
+#include "reporting/engine/Report.h"
+#include "session/Errors.h"
+#include "session/ExceptionHook.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TF_Preview* F_Preview = nullptr;
+
+namespace {
+
+const QColor Navy(0, 0, 128);
+
+// A toolbar strip with the sunken edge line along its bottom.
+class EdgeFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(0, height() - 2, width(), height() - 2);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(0, height() - 1, width(), height() - 1);
+    }
+};
+
+enum class Glyph { First, Prior, Next, Last, Exit, Print };
+
+QIcon glyphIcon(Glyph glyph)
+{
+    const int size = (glyph == Glyph::Exit || glyph == Glyph::Print) ? 24 : 16;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Navy);
+    const auto triangle = [&](double tipX, double baseX) {
+        QPainterPath path;
+        path.moveTo(tipX, 8);
+        path.lineTo(baseX, 2.5);
+        path.lineTo(baseX, 13.5);
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    switch (glyph) {
+    case Glyph::First:
+        p.drawRect(QRectF(3, 2.5, 2, 11));
+        triangle(5, 12);
+        break;
+    case Glyph::Prior:
+        triangle(4, 11);
+        break;
+    case Glyph::Next:
+        triangle(12, 5);
+        break;
+    case Glyph::Last:
+        triangle(11, 4);
+        p.drawRect(QRectF(11, 2.5, 2, 11));
+        break;
+    case Glyph::Exit: {
+        // An open door with an arrow leaving it.
+        p.setBrush(QColor(150, 90, 40));
+        p.drawRect(QRectF(3, 2, 11, 20));
+        p.setBrush(QColor(230, 200, 150));
+        p.drawPolygon(QPolygonF({QPointF(3, 2), QPointF(9, 5), QPointF(9, 23), QPointF(3, 22)}));
+        p.setBrush(QColor(200, 30, 30));
+        p.drawRect(QRectF(12, 10.5, 7, 3));
+        QPainterPath arrow;
+        arrow.moveTo(23, 12);
+        arrow.lineTo(18, 7);
+        arrow.lineTo(18, 17);
+        arrow.closeSubpath();
+        p.drawPath(arrow);
+        break;
+    }
+    case Glyph::Print:
+        p.setBrush(Qt::white);
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.drawRect(QRectF(6.5, 1.5, 11, 9));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(90, 90, 100));
+        p.drawRoundedRect(QRectF(1.5, 9.5, 21, 9), 2, 2);
+        p.setBrush(Qt::white);
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.drawRect(QRectF(6.5, 15.5, 11, 7));
+        p.setPen(QPen(Qt::gray, 1));
+        p.drawLine(QPointF(8, 18.5), QPointF(16, 18.5));
+        p.drawLine(QPointF(8, 20.5), QPointF(14, 20.5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(80, 220, 80));
+        p.drawEllipse(QRectF(18, 11.5, 2, 2));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QToolButton* makeButton(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QFrame* makePanel(QWidget* parent, const QString& name, const QRect& geometry, bool lowered)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(geometry);
+    if (lowered) {
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setLineWidth(1);
+    }
+    return panel;
+}
+
+QLabel* makeCaption(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setGeometry(2, 3, parent->width() - 4, 14);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Navy);
+    label->setPalette(palette);
+    return label;
+}
+
+QAction* makeAction(QWidget* window, QMenu* menu, const QString& name, const QString& text,
+                    const QKeySequence& shortcut)
+{
+    auto* action = new QAction(text, window);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action);
+    menu->addAction(action);
+    return action;
+}
+
+QAction* makeSeparator(QWidget* window, QMenu* menu, const QString& name)
+{
+    auto* action = new QAction(window);
+    action->setObjectName(name);
+    action->setSeparator(true);
+    menu->addAction(action);
+    return action;
+}
+
+} // namespace
+
+TF_Preview::TF_Preview(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Preview"));
+    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    QFont windowFont = font();
+    windowFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    windowFont.setPointSize(8);
+    setFont(windowFont);
+    resize(979, 692);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolBar1 = new EdgeFrame(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(55);
+    layout->addWidget(ToolBar1);
+
+    QFont toolFont = windowFont;
+    toolFont.setBold(true);
+    QPalette toolPalette = palette();
+    toolPalette.setColor(QPalette::ButtonText, Navy);
+
+    B_Sair = makeButton(ToolBar1, QStringLiteral("B_Sair"), QRect(0, 2, 65, 50));
+    B_Sair->setText(QStringLiteral("&Sair"));
+    B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
+    B_Sair->setIcon(glyphIcon(Glyph::Exit));
+    B_Imprime = makeButton(ToolBar1, QStringLiteral("B_Imprime"), QRect(65, 2, 65, 50));
+    B_Imprime->setText(QStringLiteral("&Imprime"));
+    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+    B_Imprime->setIcon(glyphIcon(Glyph::Print));
+    for (QToolButton* button : {B_Sair, B_Imprime}) {
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(24, 24));
+        button->setFont(toolFont);
+        button->setPalette(toolPalette);
+    }
+
+    ToolButton7 = new QFrame(ToolBar1);
+    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
+    ToolButton7->setFrameShape(QFrame::VLine);
+    ToolButton7->setFrameShadow(QFrame::Sunken);
+    ToolButton7->setGeometry(130, 4, 8, 46);
+
+    Panel4 = makePanel(ToolBar1, QStringLiteral("Panel4"), QRect(138, 2, 543, 50), false);
+
+    Panel2 = makePanel(Panel4, QStringLiteral("Panel2"), QRect(0, 0, 155, 49), true);
+    Label2 = makeCaption(Panel2, QStringLiteral("Label2"), QStringLiteral("Paginação"));
+    SpeedButton3 = makeButton(Panel2, QStringLiteral("SpeedButton3"), QRect(7, 20, 25, 25));
+    SpeedButton3->setToolTip(QStringLiteral("Primeira página"));
+    SpeedButton3->setIcon(glyphIcon(Glyph::First));
+    SpeedButton4 = makeButton(Panel2, QStringLiteral("SpeedButton4"), QRect(34, 20, 25, 25));
+    SpeedButton4->setToolTip(QStringLiteral("Página anterior"));
+    SpeedButton4->setIcon(glyphIcon(Glyph::Prior));
+    NumEdit1 = new TNumEdit(Panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setGeometry(61, 19, 34, 24);
+    NumEdit1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
+    QFont pageFont = windowFont;
+    pageFont.setPointSize(10);
+    pageFont.setBold(true);
+    NumEdit1->setFont(pageFont);
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setValue(1);
+    SpeedButton5 = makeButton(Panel2, QStringLiteral("SpeedButton5"), QRect(98, 20, 25, 25));
+    SpeedButton5->setToolTip(QStringLiteral("Próxima página"));
+    SpeedButton5->setIcon(glyphIcon(Glyph::Next));
+    SpeedButton6 = makeButton(Panel2, QStringLiteral("SpeedButton6"), QRect(125, 20, 25, 25));
+    SpeedButton6->setToolTip(QStringLiteral("Última página"));
+    SpeedButton6->setIcon(glyphIcon(Glyph::Last));
+
+    Panel3 = makePanel(Panel4, QStringLiteral("Panel3"), QRect(158, 0, 138, 49), true);
+    Label3 = makeCaption(Panel3, QStringLiteral("Label3"), QStringLiteral("Zoom"));
+    AdrockComboBox1 = new QComboBox(Panel3);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setEditable(false);
+    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                               QStringLiteral("150%")});
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->setGeometry(7, 21, 124, std::min(24, AdrockComboBox1->sizeHint().height()));
+
+    ppViewer1 = new ReportViewer(this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
+    layout->addWidget(ppViewer1, 1);
+
+    Panel1 = makePanel(this, QStringLiteral("Panel1"), QRect(), false);
+    Panel1->setFixedHeight(15);
+    layout->addWidget(Panel1);
+    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    QFont statusFont = windowFont;
+    statusFont.setBold(true);
+    L_Status->setFont(statusFont);
+    QPalette statusPalette = L_Status->palette();
+    statusPalette.setColor(QPalette::WindowText, Qt::black);
+    L_Status->setPalette(statusPalette);
+    L_Status->move(11, 2);
+    L_Status->adjustSize();
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Imprime1 = makeAction(this, PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+                          QKeySequence(Qt::CTRL | Qt::Key_P));
+    N1 = makeSeparator(this, PopupMenu1, QStringLiteral("N1"));
+    Irparapgina1 = makeAction(this, PopupMenu1, QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+                              QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = makeAction(this, PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Z));
+    N3 = makeSeparator(this, PopupMenu1, QStringLiteral("N3"));
+    Sair1 = makeAction(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    // Only the page field and the zoom box take the focus, the page field first.
+    AdrockComboBox1->setFocusPolicy(Qt::StrongFocus);
+    NumEdit1->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(NumEdit1, AdrockComboBox1);
+
+    connect(NumEdit1, &TNumEdit::OnEnter, this, [this] { NumEdit1Enter(NumEdit1); });
+    connect(NumEdit1, &TNumEdit::OnExit, this, [this] { NumEdit1Exit(NumEdit1); });
+    connect(NumEdit1, &TNumEdit::OnKeyDown, this,
+            [this](int key, Qt::KeyboardModifiers shift) { NumEdit1KeyDown(NumEdit1, key, shift); });
+    connect(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
+    connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
+    connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
+            [this] { AdrockComboBox1Change(AdrockComboBox1); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(SpeedButton4); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(SpeedButton5); });
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(SpeedButton6); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(B_Imprime); });
+    connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
+    connect(Irparapgina1, &QAction::triggered, this, [this] { Irparapgina1Click(Irparapgina1); });
+    connect(Zoom1, &QAction::triggered, this, [this] { Zoom1Click(Zoom1); });
+    connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+}
+
+TF_Preview::~TF_Preview()
+{
+    if (F_Preview == this)
+        F_Preview = nullptr;
+}
+
+void TF_Preview::Execute(korva::report::Report& Report)
+{
+    ppViewer1->setReport(&Report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+    // The report belongs to the caller: nothing of it is used once the window is closed.
+    ppViewer1->stopGeneration();
+    ppViewer1->setReport(nullptr);
+}
+
+void TF_Preview::done(int result)
+{
+    ppViewer1->stopGeneration();
+    QDialog::done(result);
+}
+
+void TF_Preview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow(this);
+}
+
+void TF_Preview::FormShow(QObject*)
+{
+    korva::guarded([&] {
+        Executed = false;
+        const QSignalBlocker quiet(AdrockComboBox1);
+        AdrockComboBox1->setCurrentIndex(0);
+    });
+}
+
+void TF_Preview::NumEdit1Enter(QObject*)
+{
+    korva::guarded([&] {
+        if (Executed)
+            return;
+        ppViewer1->generate();
+        Executed = true;
+    });
+}
+
+void TF_Preview::goToTypedPage()
+{
+    // The value goes through its text, as a whole number of at most 32 bits.
+    QString text = QString::number(double(NumEdit1->value()), 'g', 15);
+    const QString decimalPoint = QLocale().decimalPoint();
+    text.replace(u'.', decimalPoint.isEmpty() ? QStringLiteral(".") : decimalPoint);
+    bool ok = false;
+    const int page = text.toInt(&ok);
+    if (!ok)
+        throw korva::ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+    ppViewer1->gotoPage(page);
+}
+
+void TF_Preview::NumEdit1Exit(QObject*)
+{
+    korva::guarded([&] { goToTypedPage(); });
+}
+
+void TF_Preview::NumEdit1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift)
+{
+    korva::guarded([&] {
+        QScrollBar* vertical = ppViewer1->verticalScrollBar();
+        QScrollBar* horizontal = ppViewer1->horizontalScrollBar();
+        // range - visible height is the scroll bar's maximum: the bottom of the page.
+        const int bottom = vertical->maximum();
+        const bool ctrl = (Shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        switch (Key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            goToTypedPage();
+            break;
+        case Qt::Key_PageUp:
+            if (vertical->value() != 0) {
+                vertical->setValue(vertical->value() - 10 * vertical->singleStep());
+            } else if (ppViewer1->absolutePageNo() > 1) {
+                ppViewer1->priorPage();
+                vertical->setValue(bottom);
+            }
+            break;
+        case Qt::Key_PageDown:
+            if (vertical->value() == bottom) {
+                if (ppViewer1->absolutePageNo() < ppViewer1->pageCount()) {
+                    ppViewer1->nextPage();
+                    vertical->setValue(0);
+                }
+            } else {
+                vertical->setValue(vertical->value() + 10 * vertical->singleStep());
+            }
+            break;
+        case Qt::Key_End:
+            if (ctrl)
+                ppViewer1->lastPage();
+            else
+                vertical->setValue(bottom);
+            break;
+        case Qt::Key_Home:
+            if (ctrl)
+                ppViewer1->firstPage();
+            else
+                vertical->setValue(0);
+            break;
+        case Qt::Key_Left:
+            horizontal->setValue(horizontal->value() - horizontal->singleStep());
+            break;
+        case Qt::Key_Right:
+            horizontal->setValue(horizontal->value() + horizontal->singleStep());
+            break;
+        case Qt::Key_Up:
+            vertical->setValue(vertical->value() - vertical->singleStep());
+            break;
+        case Qt::Key_Down:
+            vertical->setValue(vertical->value() + vertical->singleStep());
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TF_Preview::ppViewer1PageChange(QObject*)
+{
+    korva::guarded([&] { NumEdit1->setValue(ppViewer1->absolutePageNo()); });
+}
+
+void TF_Preview::ppViewer1StatusChange(QObject*)
+{
+    korva::guarded([&] {
+        L_Status->setText(ppViewer1->statusText());
+        L_Status->adjustSize();
+    });
+}
+
+void TF_Preview::AdrockComboBox1Change(QObject*)
+{
+    korva::guarded([&] {
+        const QString item = AdrockComboBox1->currentText();
+        if (item == QStringLiteral("Largura da Página")) {
+            ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
+        } else if (item == QStringLiteral("Página Inteira")) {
+            ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::WholePage);
+        } else if (item == QStringLiteral("Tamanho Normal")) {
+            ppViewer1->setZoomPercentage(100);
+        } else if (item.endsWith(u'%')) {
+            bool ok = false;
+            const int percentage = item.chopped(1).toInt(&ok);
+            if (ok)
+                ppViewer1->setZoomPercentage(percentage);
+        }
+        NumEdit1->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TF_Preview::SpeedButton3Click(QObject*)
+{
+    korva::guarded([&] { ppViewer1->firstPage(); });
+}
+
+void TF_Preview::SpeedButton4Click(QObject*)
+{
+    korva::guarded([&] { ppViewer1->priorPage(); });
+}
+
+void TF_Preview::SpeedButton5Click(QObject*)
+{
+    korva::guarded([&] { ppViewer1->nextPage(); });
+}
+
+void TF_Preview::SpeedButton6Click(QObject*)
+{
+    korva::guarded([&] { ppViewer1->lastPage(); });
+}
+
+void TF_Preview::B_ImprimeClick(QObject*)
+{
+    korva::guarded([&] { ppViewer1->print(); });
+}
+
+void TF_Preview::B_SairClick(QObject*)
+{
+    korva::guarded([&] { close(); });
+}
+
+void TF_Preview::Imprime1Click(QObject*)
+{
+    korva::guarded([&] { B_Imprime->click(); });
+}
+
+void TF_Preview::Irparapgina1Click(QObject*)
+{
+    korva::guarded([&] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
+}
+
+void TF_Preview::Zoom1Click(QObject*)
+{
+    korva::guarded([&] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
+}
+
+void TF_Preview::Sair1Click(QObject*)
+{
+    korva::guarded([&] { B_Sair->click(); });
+}
+
+void TF_Preview::SpeedButton1Click(QObject*)
+{
+    korva::guarded([&] { ppViewer1->print(); });
+}
+
+void TF_Preview::SpeedButton2Click(QObject*)
+{
+    korva::guarded([&] { close(); });
+}

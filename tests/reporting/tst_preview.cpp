@@ -1,0 +1,264 @@
+#include "controls/TNumEdit.h"
+#include "reporting/ReportViewer.h"
+#include "reporting/TF_Preview.h"
+#include "reporting/engine/Band.h"
+#include "reporting/engine/DBText.h"
+#include "reporting/engine/DataPipeline.h"
+#include "reporting/engine/Document.h"
+#include "reporting/engine/Label.h"
+#include "reporting/engine/MemoryTable.h"
+#include "reporting/engine/Report.h"
+#include "session/Errors.h"
+#include "session/ExceptionHook.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace korva::report;
+
+namespace {
+
+// A4 report of 60 rows of 10 mm: three pages.
+struct ThreePageReport {
+    Report report;
+    DataPipeline pipeline;
+
+    ThreePageReport()
+    {
+        auto rows = std::make_unique<MemoryTable>(QStringList{QStringLiteral("NOME")});
+        for (int i = 1; i <= 60; ++i)
+            rows->addRow({QStringLiteral("Linha %1").arg(i)});
+        pipeline.setSource(std::move(rows));
+        report.setDataPipeline(&pipeline);
+        report.pageHeader()->setHeightMm(15);
+        report.pageHeader()->add<Label>(QStringLiteral("ppTitulo"), QStringLiteral("Relatório de teste"))
+            ->setGeometryMm(0, 2, 100, 8);
+        report.detail()->setHeightMm(10);
+        report.detail()->add<DBText>(QStringLiteral("ppNome"), QStringLiteral("NOME"))->setGeometryMm(0, 1, 80, 6);
+    }
+};
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+    // Opens the preview modally on the report and runs body once the pages have been generated;
+    // the window is closed afterwards if body left it open.
+    void runPreview(TF_Preview& preview, Report& report, const std::function<void()>& body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, &preview, [&] {
+            ran = QTest::qWaitForWindowActive(&preview)
+                  && QTest::qWaitFor([&] { return preview.executed() && !preview.ppViewer1->isGenerating(); }, 10000);
+            if (ran)
+                body();
+            if (preview.isVisible())
+                preview.reject();
+        });
+        preview.Execute(report);
+        QVERIFY(ran);
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+    void fixtureHasThreePages()
+    {
+        ThreePageReport fixture;
+        QCOMPARE(fixture.report.generate()->pageCount(), 3);
+    }
+
+    void opensOnPageOneAtPageWidth()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            QCOMPARE(preview.windowTitle(), QStringLiteral("Visualização"));
+            QVERIFY(preview.NumEdit1->hasFocus());
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+            QCOMPARE(preview.ppViewer1->pageCount(), 3);
+            QCOMPARE(double(preview.NumEdit1->value()), 1.0);
+            QCOMPARE(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+            QCOMPARE(preview.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
+            const double fit = (preview.ppViewer1->viewport()->width() - 2 * ReportViewer::PageSpacingPx) / 210.0;
+            QCOMPARE(preview.ppViewer1->pixelsPerMm(), fit);
+            QCOMPARE(preview.L_Status->text(), QStringLiteral("Página 1 de 3"));
+        });
+    }
+
+    // Entering the page field again must not lay the report out a second time.
+    void reenteringDoesNotRegenerate()
+    {
+        ThreePageReport fixture;
+        QSignalSpy runs(&fixture.report, &Report::beforePrint);
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
+            QVERIFY(preview.AdrockComboBox1->hasFocus());
+            QTest::keyClick(preview.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+            QVERIFY(preview.NumEdit1->hasFocus());
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY(preview.AdrockComboBox1->hasFocus());
+            preview.AdrockComboBox1->setCurrentIndex(1);
+            QVERIFY(preview.NumEdit1->hasFocus());
+            QCOMPARE(preview.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::WholePage);
+        });
+        QCOMPARE(runs.size(), 1);
+    }
+
+    void typedPageAndEnter()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            TNumEdit* field = preview.NumEdit1;
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("3"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 3);
+            QCOMPARE(preview.L_Status->text(), QStringLiteral("Página 3 de 3"));
+            // Past the end: the viewer stays on the last page and the field shows it.
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("9"));
+            QTest::keyClick(field, Qt::Key_Enter);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 3);
+            QCOMPARE(double(field->value()), 3.0);
+            // Leaving the field also goes to the page.
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("2"));
+            QTest::keyClick(field, Qt::Key_Tab);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+        });
+    }
+
+    // A page number beyond 32 bits is a conversion failure for the error handler; nothing moves.
+    void pageValueTooLarge()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview;
+        QStringList errors;
+        korva::setExceptionHandler([&](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const korva::ConversionError& error) {
+                errors << error.message();
+            } catch (...) {
+                errors << QStringLiteral("other");
+            }
+        });
+        runPreview(preview, fixture.report, [&] {
+            preview.NumEdit1->setText(QStringLiteral("99999999999"));
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+            QVERIFY(preview.isVisible());
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+        });
+        korva::clearExceptionHandler();
+        QCOMPARE(errors, QStringList{QStringLiteral("'99999999999' não é um valor inteiro válido")});
+    }
+
+    void homeAndEnd()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            TNumEdit* field = preview.NumEdit1;
+            QScrollBar* vertical = preview.ppViewer1->verticalScrollBar();
+            QVERIFY(vertical->maximum() > 0);
+            QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 3);
+            QCOMPARE(double(field->value()), 3.0);
+            QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+            QTest::keyClick(field, Qt::Key_End);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+            QCOMPARE(vertical->value(), vertical->maximum());
+            QTest::keyClick(field, Qt::Key_Home);
+            QCOMPARE(vertical->value(), 0);
+            // Ctrl+Shift is not Ctrl: End alone.
+            QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+            QCOMPARE(vertical->value(), vertical->maximum());
+        });
+    }
+
+    void pageDownTurnsAtTheBottom()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            TNumEdit* field = preview.NumEdit1;
+            QScrollBar* vertical = preview.ppViewer1->verticalScrollBar();
+            const int stride = 10 * vertical->singleStep();
+            const int presses = (vertical->maximum() + stride - 1) / stride;
+            QVERIFY(presses >= 1);
+            for (int i = 1; i <= presses; ++i) {
+                QTest::keyClick(field, Qt::Key_PageDown);
+                QCOMPARE(vertical->value(), std::min(i * stride, vertical->maximum()));
+                QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+            }
+            QTest::keyClick(field, Qt::Key_PageDown);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+            QCOMPARE(vertical->value(), 0);
+            QCOMPARE(double(field->value()), 2.0);
+            QTest::keyClick(field, Qt::Key_PageUp);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+            QCOMPARE(vertical->value(), vertical->maximum());
+            QTest::keyClick(field, Qt::Key_PageUp);
+            QCOMPARE(vertical->value(), vertical->maximum() - stride);
+        });
+    }
+
+    void normalSizeIsHundredPercent()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            preview.AdrockComboBox1->setCurrentText(QStringLiteral("Tamanho Normal"));
+            const double normal = preview.ppViewer1->pixelsPerMm();
+            QVERIFY(preview.NumEdit1->hasFocus());
+            preview.AdrockComboBox1->setCurrentText(QStringLiteral("100%"));
+            QCOMPARE(preview.ppViewer1->pixelsPerMm(), normal);
+            QCOMPARE(normal, preview.ppViewer1->logicalDpiX() / 25.4);
+            preview.AdrockComboBox1->setCurrentText(QStringLiteral("50%"));
+            QCOMPARE(preview.ppViewer1->pixelsPerMm(), normal / 2);
+        });
+    }
+
+    void escapeClosesFromAnywhere()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview;
+        bool closed = false;
+        runPreview(preview, fixture.report, [&] {
+            preview.AdrockComboBox1->setFocus();
+            QTest::keyClick(preview.AdrockComboBox1, Qt::Key_Escape);
+            closed = !preview.isVisible();
+        });
+        QVERIFY(closed);
+        QCOMPARE(preview.result(), int(QDialog::Rejected));
+        QVERIFY(!preview.ppViewer1->isGenerating());
+    }
+
+    // A second showing of the same window generates the report once more.
+    void newShowingGeneratesAgain()
+    {
+        ThreePageReport fixture;
+        QSignalSpy runs(&fixture.report, &Report::beforePrint);
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [] {});
+        runPreview(preview, fixture.report, [&] { QVERIFY(preview.executed()); });
+        QCOMPARE(runs.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
