@@ -1,7 +1,7 @@
 // Seeds a scratch host database at a given scale on SQLite and PostgreSQL and prints the time taken,
 // the row counts, the storage used and the time of the addressing report's statements on the
 // largest warehouse/chamber pair.
-//   bench_seed [--scale N] [--backend sqlite|postgres|both]
+//   bench_seed [--scale N] [--backend sqlite|postgres|both] [--plan]
 // PostgreSQL needs KORVA_TEST_PG_URL (an admin URL of a throwaway cluster, see scripts/pg-cluster).
 #include "session/Errors.h"
 #include "session/hostdb/HostDatabase.h"
@@ -73,7 +73,7 @@ QVariant scalar(QSqlDatabase db, const QString& sql)
     return q.next() ? q.value(0) : QVariant();
 }
 
-void run(ScratchDatabase::Backend backend, int scale)
+void run(ScratchDatabase::Backend backend, int scale, bool plan)
 {
     const char* name = backend == ScratchDatabase::Backend::Sqlite ? "sqlite" : "postgresql";
     QElapsedTimer timer;
@@ -112,6 +112,18 @@ void run(ScratchDatabase::Backend backend, int scale)
         pairs.append({master.value(0).toInt(), master.value(2).toInt()});
     std::printf("  master statement: %lld rows in %lld ms\n", qint64(pairs.size()), qint64(timer.elapsed()));
 
+    if (plan && !pairs.isEmpty()) {
+        const bool sqlite = backend == ScratchDatabase::Backend::Sqlite;
+        QSqlQuery explain(db);
+        QString sql = (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + QString::fromLatin1(kDetail);
+        sql.replace(QLatin1String(":ALMOXARIFADO"), QString::number(pairs.first().first));
+        sql.replace(QLatin1String(":CAMARA"), QString::number(pairs.first().second));
+        if (!explain.exec(sql))
+            throw korva::DatabaseError(explain.lastError().text());
+        while (explain.next())
+            std::printf("    %s\n", qPrintable(explain.value(sqlite ? 3 : 0).toString()));
+    }
+
     QSqlQuery detail(db);
     detail.setForwardOnly(true);
     if (!detail.prepare(QString::fromLatin1(kDetail)))
@@ -140,6 +152,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int scale = 100;
     QString which = QStringLiteral("both");
+    const bool plan = QCoreApplication::arguments().contains(QStringLiteral("--plan"));
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--scale"))
@@ -149,10 +162,10 @@ int main(int argc, char** argv)
     }
     try {
         if (which != QLatin1String("postgres"))
-            run(ScratchDatabase::Backend::Sqlite, scale);
+            run(ScratchDatabase::Backend::Sqlite, scale, plan);
         if (which != QLatin1String("sqlite")) {
             if (korva::test::postgresAvailable())
-                run(ScratchDatabase::Backend::Postgres, scale);
+                run(ScratchDatabase::Backend::Postgres, scale, plan);
             else
                 std::printf("postgresql: skipped (KORVA_TEST_PG_URL not set or not reachable)\n");
         }

@@ -1,6 +1,7 @@
 #include "session/hostdb/HostDatabase.h"
 
 #include "session/Errors.h"
+#include "session/Settings.h"
 #include "session/hostdb/HostDbInternal.h"
 
 #include <QDir>
@@ -115,7 +116,7 @@ QSqlDatabase openPostgres(const QString& text, const QString& connectionName)
         throw DatabaseError(QStringLiteral("URL PostgreSQL inválida: use postgresql://USUARIO@SERVIDOR[:PORTA]/BANCO"));
     QString password = url.password(QUrl::FullyDecoded);
     if (password.isEmpty())
-        password = qEnvironmentVariable("KORVA_DB_PASSWORD");
+        password = Settings::databasePassword();
     const QString shown = url.toString(QUrl::RemovePassword);
 
     QString error;
@@ -127,7 +128,8 @@ QSqlDatabase openPostgres(const QString& text, const QString& connectionName)
             db.setHostName(url.host());
             db.setPort(url.port(5432));
             db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
-            db.setUserName(url.userName(QUrl::FullyDecoded));
+            const QString user = url.userName(QUrl::FullyDecoded);
+            db.setUserName(user.isEmpty() ? Settings::databaseUser() : user);
             db.setPassword(password);
             if (!db.open())
                 error = db.lastError().text();

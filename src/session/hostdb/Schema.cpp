@@ -262,6 +262,18 @@ void installSqliteSchema(QSqlDatabase& db)
 
 void installPostgresSchema(QSqlDatabase& db)
 {
+    // "already exists, skipping" notices of a repeated installation are not worth a warning each.
+    exec(db, QStringLiteral("SET client_min_messages TO warning"));
+    struct Reset {
+        QSqlDatabase& db;
+        ~Reset()
+        {
+            try {
+                exec(db, QStringLiteral("RESET client_min_messages"));
+            } catch (const DatabaseError&) {
+            }
+        }
+    } reset{db};
     for (const char* schema : kSchemas)
         exec(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QLatin1String(schema)));
     createTablesAndIndexes(db, false);

@@ -449,7 +449,7 @@ private:
         }
         if (!carcassChamber(chamber))
             return;
-        const int labels = 4 + m_rng.below(9);
+        const int labels = 5 + m_rng.below(9);
         for (int i = 0; i < labels; ++i) {
             const QVariant product = m_rng.percent(2) ? QVariant() : QVariant(randomCarcass());
             const QString tipo = m_rng.percent(85) ? QStringLiteral("G") : QStringLiteral("C");

@@ -1,6 +1,7 @@
 #include "session/hostdb/HostDatabase.h"
 
 #include "session/Errors.h"
+#include "session/Settings.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -208,7 +209,7 @@ void setClockOffset(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void userFunction(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    QString user = qEnvironmentVariable("KORVA_DB_USER");
+    QString user = Settings::databaseUser();
     if (user.isEmpty())
         user = qEnvironmentVariable("USER");
     if (user.isEmpty())
@@ -227,17 +228,18 @@ bool sameSecret(const QByteArray& a, const QByteArray& b)
     return diff == 0;
 }
 
-// korva_set_role(role, password): enables the application role. The expected password comes from the
-// setting KORVA_ROLE_PASSWORD; when that is not set, any password is accepted. Error texts never
+// korva_set_role(role, password): enables the application role (the role setting, KORVA_USER by
+// default). The expected password is the role-password setting; when that is not set, any password is
+// accepted. Error texts never
 // carry the password.
 void setRole(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const QString role = textArg(argv[0]);
-    if (role.compare(QLatin1String("KORVA_USER"), Qt::CaseInsensitive) != 0) {
+    if (role.compare(Settings::roleName(), Qt::CaseInsensitive) != 0) {
         resultError(ctx, QStringLiteral("Papel inexistente: %1").arg(role.left(64)));
         return;
     }
-    const QByteArray expected = qgetenv("KORVA_ROLE_PASSWORD");
+    const QByteArray expected = Settings::rolePassword().toUtf8();
     if (!expected.isEmpty() && !sameSecret(textArg(argv[1]).toUtf8(), expected)) {
         state(ctx).roleEnabled = false;
         resultError(ctx, QStringLiteral("Senha inválida para o papel %1").arg(role.toUpper()));
