@@ -86,6 +86,26 @@ private slots:
         QCOMPARE(master.fetchedRowCount(), 3000);
     }
 
+    // The detail query of the report runs thousands of times: one server-side statement, re-executed.
+    void preparedStatementIsKept()
+    {
+        Query q;
+        q.setSqlText(QStringLiteral("SELECT CAST(:n AS integer) + 1 AS v"));
+        for (int i = 0; i < 50; ++i) {
+            q.setParamDouble(QStringLiteral("n"), i);
+            q.open();
+            QCOMPARE(q.field("v").asInteger(), i + 1);
+        }
+        Query count;
+        count.setSqlText(QStringLiteral("SELECT count(*) AS n FROM pg_prepared_statements"));
+        count.open();
+        QCOMPARE(count.field("n").asInteger(), 1);
+        q.setSqlText(QStringLiteral("SELECT CAST(:n AS integer) + 2 AS v"));
+        q.open();
+        count.open();
+        QCOMPARE(count.field("n").asInteger(), 1);
+    }
+
     void lazyFetch()
     {
         Query q;
