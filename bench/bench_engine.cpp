@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -40,6 +41,13 @@ long statusKb(const char* key)
         if (line.rfind(k, 0) == 0)
             return std::stol(line.substr(k.size() + 1));
     return -1;
+}
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 void resetPeak()
@@ -163,8 +171,17 @@ int main(int argc, char** argv)
         sizes = {1000, 100000, 1000000};
 
     QTemporaryDir tmp;
-    std::printf("%10s %8s %9s %10s %10s %12s %10s %10s %7s\n", "lines", "masters", "pages", "primitives",
-                "layout_ms", "bytes/prim", "pdf_ms", "floor_ms", "ratio");
+    {
+        // Font database, glyph caches and the like are set up once per process, not per row.
+        AddressingShape warmUp;
+        warmUp.fill(1, 1, 50);
+        warmUp.logo->setPicture(AddressingShape::sampleLogo());
+        auto doc = warmUp.report.generate();
+        warmUp.report.printToPdf(tmp.filePath(QStringLiteral("warm.pdf")), doc);
+    }
+    std::printf("Times are process CPU time (the machine is shared); layout wall time in brackets.\n");
+    std::printf("%10s %8s %9s %10s %10s %10s %12s %10s %10s %7s\n", "lines", "masters", "pages", "primitives",
+                "layout_ms", "(wall)", "bytes/prim", "pdf_ms", "floor_ms", "ratio");
     for (long lines : sizes) {
         const long addresses = std::max(1L, lines / 2); // 2 lines per address on average
         const int perChamber = int(std::min(500L, addresses));
@@ -180,8 +197,10 @@ int main(int argc, char** argv)
         const long rssBefore = statusKb("VmRSS:");
         QElapsedTimer t;
         t.start();
+        double c0 = cpuMs();
         std::shared_ptr<Document> doc = shape->report.generate();
-        const double layoutMs = t.nsecsElapsed() / 1e6;
+        const double layoutMs = cpuMs() - c0;
+        const double layoutWallMs = t.nsecsElapsed() / 1e6;
         const long peak = statusKb("VmHWM:");
         const double prims = double(doc->primitiveCount());
         const double bytesPerPrim = (peak - rssBefore) * 1024.0 / prims;
@@ -195,12 +214,12 @@ int main(int argc, char** argv)
             // Alternate the two writers twice and keep the better time of each, so that neither
             // gains from running second on a warm cache.
             for (int round = 0; round < 2; ++round) {
-                t.restart();
+                c0 = cpuMs();
                 shape->report.printToPdf(enginePdf, doc);
-                const double e = t.nsecsElapsed() / 1e6;
-                t.restart();
+                const double e = cpuMs() - c0;
+                c0 = cpuMs();
                 writeFloor(floor, floorPdf, doc->pageWidthMm(), doc->pageHeightMm());
-                const double fl = t.nsecsElapsed() / 1e6;
+                const double fl = cpuMs() - c0;
                 pdfMs = round == 0 ? e : std::min(pdfMs, e);
                 floorMs = round == 0 ? fl : std::min(floorMs, fl);
                 if (lines >= 1000000)
@@ -214,8 +233,8 @@ int main(int argc, char** argv)
             QFile::remove(enginePdf);
             QFile::remove(floorPdf);
         }
-        std::printf("%10zu %8ld %9d %10.0f %10.1f %12.1f %10.1f %10.1f %7.3f\n", made, masters, doc->pageCount(), prims,
-                    layoutMs, bytesPerPrim, pdfMs, floorMs, pdf ? pdfMs / floorMs : 0.0);
+        std::printf("%10zu %8ld %9d %10.0f %10.1f %10.1f %12.1f %10.1f %10.1f %7.3f\n", made, masters, doc->pageCount(),
+                    prims, layoutMs, layoutWallMs, bytesPerPrim, pdfMs, floorMs, pdf ? pdfMs / floorMs : 0.0);
         std::fflush(stdout);
     }
     return 0;

@@ -44,14 +44,13 @@ void DataPipeline::next()
 
 int DataPipeline::fieldIndex(const QString& name) const
 {
-    const QString key = name.toUpper();
-    auto it = m_indexCache.constFind(key);
-    if (it != m_indexCache.constEnd())
-        return *it;
+    for (const auto& [cached, index] : m_indexCache)
+        if (cached == name)
+            return index;
     const int index = m_source ? m_source->fieldIndex(name) : -1;
     if (index < 0)
         throw Error(QStringLiteral("Campo '%1' não encontrado em %2").arg(name, objectName()));
-    m_indexCache.insert(key, index);
+    m_indexCache.emplace_back(name, index);
     return index;
 }
 

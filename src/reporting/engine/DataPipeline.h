@@ -7,6 +7,8 @@
 #include <QObject>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace korva::report {
 
@@ -44,7 +46,9 @@ private:
     std::unique_ptr<RowSource> m_owned;
     RowSource* m_source = nullptr;
     QString m_userName;
-    mutable QHash<QString, int> m_indexCache; // upper-cased name -> index, cleared on open/first
+    // Name -> index of the fields read so far, cleared on open/first. A report reads a handful of
+    // fields with the same name strings on every row, so a short list compared as given beats hashing.
+    mutable std::vector<std::pair<QString, int>> m_indexCache;
 };
 
 } // namespace korva::report

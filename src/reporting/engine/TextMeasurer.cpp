@@ -8,6 +8,7 @@ namespace {
 constexpr double kMeasureDpi = 1200.0;
 constexpr double kMmPerPixel = 25.4 / kMeasureDpi;
 constexpr double kFitToleranceMm = 0.01;
+constexpr qsizetype kMaxCachedWidths = 20000;
 }
 
 QFont makeQFont(const FontSpec& spec, double pointSize)
@@ -61,6 +62,9 @@ double TextMeasurer::widthMm(std::uint16_t font, std::uint32_t textId)
     if (it != m_widthCache.constEnd())
         return *it;
     const double w = widthMm(font, m_document.text(textId));
+    // Bounded: repeated texts (product names, captions) stay cached, unique ones cost no memory.
+    if (m_widthCache.size() >= kMaxCachedWidths)
+        m_widthCache.clear();
     m_widthCache.insert(key, w);
     return w;
 }
