@@ -23,6 +23,64 @@ namespace korva {
 WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
+LookupGrid::LookupGrid(QWidget* parent)
+    : QTableView(parent)
+{
+}
+
+void LookupGrid::fetchWhileLastRowVisible()
+{
+    QAbstractItemModel* m = model();
+    if (!m)
+        return;
+    int column = 0;
+    while (column < m->columnCount() && isColumnHidden(column))
+        ++column;
+    // Bounded: each pass reads one batch, and stops once the last row is below the viewport.
+    for (int pass = 0; pass < 64 && m->canFetchMore(QModelIndex()); ++pass) {
+        const int last = m->rowCount() - 1;
+        if (last >= 0 && column < m->columnCount()) {
+            if (rowViewportPosition(last) > viewport()->height())
+                return;
+        }
+        const int before = m->rowCount();
+        m->fetchMore(QModelIndex());
+        if (m->rowCount() == before)
+            return;
+    }
+}
+
+void LookupGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    fetchWhileLastRowVisible();
+}
+
+void LookupGrid::verticalScrollbarValueChanged(int value)
+{
+    QTableView::verticalScrollbarValueChanged(value);
+    fetchWhileLastRowVisible();
+}
+
+QModelIndex LookupGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QAbstractItemModel* m = model();
+    if (m && m->canFetchMore(QModelIndex())) {
+        const bool down = cursorAction == MoveDown || cursorAction == MoveNext || cursorAction == MovePageDown;
+        if (cursorAction == MoveEnd) {
+            while (m->canFetchMore(QModelIndex()))
+                m->fetchMore(QModelIndex());
+        } else if (down) {
+            const int step = cursorAction == MovePageDown
+                ? qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()))
+                : 1;
+            if (currentIndex().row() + step >= m->rowCount())
+                m->fetchMore(QModelIndex());
+        }
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 namespace {
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -138,7 +196,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     panelRow->addWidget(RadioMinuscula);
     panelRow->addWidget(RadioIdentico);
 
-    DBGrid1 = new QTableView(this);
+    DBGrid1 = new LookupGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(model);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

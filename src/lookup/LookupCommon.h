@@ -13,7 +13,6 @@ class QFrame;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
-class QTableView;
 class QVBoxLayout;
 class QToolButton;
 
@@ -21,6 +20,29 @@ namespace korva {
 class Query;
 class QueryTableModel;
 }
+
+#include <QTableView>
+
+namespace korva {
+
+// The lookup dialogs' grid. Reads more rows when its last row comes into view, judged on a visible
+// column (the view's own check looks at column 0, which these grids may hide), and when the cursor
+// moves past the last row read.
+class LookupGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit LookupGrid(QWidget* parent = nullptr);
+
+protected:
+    void updateGeometries() override;
+    void verticalScrollbarValueChanged(int value) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    void fetchWhileLastRowVisible();
+};
+
+} // namespace korva
 
 // Style of a lookup dialog: the list alone, or the list with the search panel.
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
