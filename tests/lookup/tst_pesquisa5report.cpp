@@ -1,0 +1,268 @@
+// Multi-select report lookup TF_PesquisaGlobal5Report over scratch SQLite tables: the warehouse
+// lookup of the addressing screen, the situation filter, parameter reset, selection marks kept in
+// the dialog, column limits, and a million-row list read lazily.
+#include "LookupTestSupport.h"
+
+#include "lookup/QueryTableModel.h"
+#include "lookup/TF_PesquisaGlobal5Report.h"
+#include "session/ExceptionHook.h"
+#include "session/db/Database.h"
+#include "session/db/Query.h"
+#include "support/TestDatabases.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace korva;
+using korva::test::ScratchDatabase;
+using lookup_test::whenShown;
+
+namespace {
+const QString kWarehouses = QStringLiteral(
+    "SELECT codigo AS \"Código\", nome AS \"Nome\", ativo FROM almox5 ORDER BY codigo");
+const QString kMarks = QStringLiteral("SELECT 0 AS SEL, codigo, nome FROM almox5 ORDER BY codigo");
+
+QColor textColour(QTableView* grid, int row, int column)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.state &= ~QStyle::State_Selected;
+    auto* delegate = static_cast<QStyledItemDelegate*>(grid->itemDelegate());
+    // initStyleOption is protected: reach it through a subclass-free call path.
+    struct Probe : QStyledItemDelegate {
+        static void init(QStyledItemDelegate* d, QStyleOptionViewItem* o, const QModelIndex& i)
+        {
+            (d->*(&Probe::initStyleOption))(o, i);
+        }
+    };
+    Probe::init(delegate, &option, grid->model()->index(row, column));
+    return option.palette.color(QPalette::Text);
+}
+} // namespace
+
+class Pesquisa5ReportTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ScratchDatabase> host;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<TF_PesquisaGlobal5Report> dlg;
+    int handled = 0;
+
+private slots:
+    void initTestCase()
+    {
+        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_pesquisa5report"));
+        host->exec(QStringLiteral("CREATE TABLE almox5 (codigo INTEGER, nome VARCHAR(40), ativo INTEGER)"));
+        host->exec(QStringLiteral("INSERT INTO almox5 VALUES (1, 'Central', 1), (2, 'Congelados', 1), "
+                                  "(3, 'Antigo', 0), (4, 'Resfriados', 1), (5, 'Desativado', 0)"));
+        db = std::make_unique<Database>();
+        db->adopt(host->connectionName());
+        setExceptionHandler([this](std::exception_ptr) { ++handled; });
+    }
+    void init()
+    {
+        dlg = std::make_unique<TF_PesquisaGlobal5Report>();
+        handled = 0;
+    }
+    void cleanup() { dlg.reset(); }
+    void cleanupTestCase()
+    {
+        clearExceptionHandler();
+        db.reset();
+        host.reset();
+    }
+
+    // The addressing screen sets Sql only: Nome and "Contendo" preselected, active rows first,
+    // inactive ones red once "Inativos" is ticked, OK returns code, name and flag.
+    void warehouseLookup()
+    {
+        QStringList columns;
+        QString column, op;
+        bool ativosChecked = false, boxesShown = false;
+        int firstRows = -1, allRows = -1;
+        QColor activeColour, inactiveColour;
+        whenShown(dlg.get(), [&] {
+            QTest::qWait(30); // the first search runs once the dialog is up
+            for (int i = 0; i < dlg->ComboBox1->count(); ++i)
+                columns << dlg->ComboBox1->itemText(i);
+            column = dlg->ComboBox1->currentText();
+            op = dlg->ComboBox2->currentText();
+            ativosChecked = dlg->chkAtivos->isChecked() && !dlg->chkInativos->isChecked();
+            boxesShown = dlg->chkAtivos->isVisible() && dlg->chkInativos->isVisible();
+            firstRows = dlg->model->rowCount();
+            dlg->chkInativos->click();
+            dlg->Query->fetchMore(100);
+            allRows = dlg->model->rowCount();
+            activeColour = textColour(dlg->DBGrid1, 0, 1);
+            inactiveColour = textColour(dlg->DBGrid1, 2, 1);
+            dlg->DBGrid1->setCurrentIndex(dlg->model->index(1, 1));
+            dlg->B_OK->click();
+        });
+        dlg->parametrosPesquisa.Sql = kWarehouses;
+        const std::optional<QStringList> result = dlg->Open();
+        QCOMPARE(columns, (QStringList{QStringLiteral("Código"), QStringLiteral("Nome")}));
+        QCOMPARE(column, QStringLiteral("Nome"));
+        QCOMPARE(op, QStringLiteral("Contendo"));
+        QVERIFY(ativosChecked);
+        QVERIFY(boxesShown);
+        QCOMPARE(firstRows, 3);
+        QCOMPARE(allRows, 5);
+        QCOMPARE(activeColour, QColor(Qt::black));
+        QCOMPARE(inactiveColour, QColor(Qt::red));
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, (QStringList{QStringLiteral("2"), QStringLiteral("Congelados"), QStringLiteral("1")}));
+        QVERIFY(dlg->parametrosPesquisa.Sql.isEmpty()); // consumed
+        QVERIFY(!dlg->Query->isOpen());
+    }
+
+    // Both situation boxes off: the message, no query run, the list keeps its rows.
+    void bothBoxesUnchecked()
+    {
+        QString message;
+        int rowsBefore = -1, rowsAfter = -1;
+        QStringList sqlBefore, sqlAfter;
+        whenShown(dlg.get(), [&] {
+            QTest::qWait(30);
+            rowsBefore = dlg->model->rowCount();
+            sqlBefore = dlg->Query->sql();
+            QTimer::singleShot(50, [&] {
+                if (auto* box = lookup_test::activeModal<QMessageBox>()) {
+                    message = box->text();
+                    box->accept();
+                }
+            });
+            dlg->chkAtivos->click();
+            rowsAfter = dlg->model->rowCount();
+            sqlAfter = dlg->Query->sql();
+            dlg->B_Cancela->click();
+        });
+        dlg->parametrosPesquisa.Sql = kWarehouses;
+        QVERIFY(!dlg->Open().has_value());
+        QCOMPARE(message, QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+        QCOMPARE(rowsAfter, rowsBefore);
+        QCOMPARE(sqlAfter, sqlBefore);
+    }
+
+    // Cancel consumes the parameters: the next Open that sets only Sql runs with the defaults.
+    void cancelResetsParameters()
+    {
+        whenShown(dlg.get(), [&] { QTest::keyClick(dlg->Word_Search, Qt::Key_Escape); });
+        dlg->parametrosPesquisa.Sql = kMarks;
+        dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        dlg->parametrosPesquisa.DefaultField = 1;
+        QVERIFY(!dlg->Open().has_value());
+        QVERIFY(!dlg->parametrosPesquisa.utilizaMultiplasSelecao);
+        QCOMPARE(dlg->parametrosPesquisa.DefaultField.toInt(), 2);
+        QCOMPARE(dlg->parametrosPesquisa.ResultField.toInt(), 1);
+        QCOMPARE(dlg->parametrosPesquisa.DefaultOperator.toInt(), 3);
+        QVERIFY(dlg->parametrosPesquisa.Sql.isEmpty());
+    }
+
+    // Marks live in the dialog's copy only: the ResultField values of the marked rows, in row order.
+    void multiSelection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two of five") << "rows 4 and 2" << QStringList{QStringLiteral("2"), QStringLiteral("4")};
+        QTest::newRow("no mark") << "none" << QStringList{};
+        QTest::newRow("double click marks") << "double click row 3" << QStringList{QStringLiteral("3")};
+        QTest::newRow("select all then invert") << "all inverted" << QStringList{};
+    }
+    void multiSelection()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, expected);
+        bool selectionColumnShown = false;
+        whenShown(dlg.get(), [&] {
+            QTest::qWait(30);
+            auto* grid = dlg->DBGrid1;
+            selectionColumnShown = !grid->isColumnHidden(0) && dlg->pnlMultiplasSelecao->isVisible();
+            if (how == QLatin1String("rows 4 and 2")) {
+                dlg->model->setData(dlg->model->index(3, 0), Qt::Checked, Qt::CheckStateRole);
+                dlg->model->setData(dlg->model->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+                dlg->B_OK->click();
+            } else if (how == QLatin1String("double click row 3")) {
+                grid->setCurrentIndex(dlg->model->index(2, 1));
+                dlg->cxGrid1DBTableView1DblClick();
+            } else if (how == QLatin1String("all inverted")) {
+                dlg->b_SelecionarTodos->click();
+                dlg->b_InverterSelecao->click();
+                dlg->B_OK->click();
+            } else {
+                dlg->B_OK->click();
+            }
+        });
+        dlg->parametrosPesquisa.Sql = kMarks;
+        dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        const std::optional<QStringList> result = dlg->Open();
+        QVERIFY(selectionColumnShown);
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, expected);
+        // Nothing reached the table.
+        Query check;
+        check.setSqlText(QStringLiteral("SELECT COUNT(*) AS n FROM almox5"));
+        check.open();
+        QCOMPARE(check.field(QStringLiteral("n")).asInteger(), 5);
+    }
+
+    // A result of one row in multi-selection mode closes at once with all its columns, SEL first.
+    void multiSelectionSingleRow()
+    {
+        whenShown(dlg.get(), [&] {}, 3000);
+        dlg->parametrosPesquisa.Sql = QStringLiteral("SELECT 0 AS SEL, codigo, nome FROM almox5 WHERE codigo = 4");
+        dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        const std::optional<QStringList> result = dlg->Open();
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, (QStringList{QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("Resfriados")}));
+    }
+
+    // Eleven columns in single selection do not fit the grid: no list, no message, parameters reset.
+    void elevenColumnsGiveNoList()
+    {
+        bool shown = false;
+        whenShown(dlg.get(), [&] { shown = true; dlg->reject(); }, 500);
+        dlg->parametrosPesquisa.Sql = QStringLiteral(
+            "SELECT 1 AS c1, 2 AS c2, 3 AS c3, 4 AS c4, 5 AS c5, 6 AS c6, 7 AS c7, 8 AS c8, 9 AS c9, 10 AS c10, "
+            "11 AS c11 FROM almox5");
+        QVERIFY(!dlg->Open().has_value());
+        QTest::qWait(600);
+        QVERIFY(!shown);
+        QCOMPARE(handled, 0);
+        QVERIFY(dlg->parametrosPesquisa.Sql.isEmpty());
+    }
+
+    // A million rows: the dialog opens at once and reads about a screenful, not the list.
+    void lazyMillionRows()
+    {
+        host->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS grande (codigo INTEGER, nome VARCHAR(20))"));
+        host->exec(QStringLiteral("DELETE FROM grande"));
+        host->exec(QStringLiteral("INSERT INTO grande WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 1000000) SELECT i, 'item ' || i FROM n"));
+        int fetched = -1;
+        qint64 shownAfterMs = -1;
+        QElapsedTimer clock;
+        whenShown(dlg.get(), [&] {
+            shownAfterMs = clock.elapsed();
+            QTest::qWait(50);
+            fetched = dlg->Query->fetchedRowCount();
+            dlg->B_Cancela->click();
+        });
+        dlg->parametrosPesquisa.Sql = QStringLiteral("SELECT codigo, nome FROM grande");
+        clock.start();
+        QVERIFY(!dlg->Open().has_value());
+        qInfo("shown after %lld ms, %d rows read", shownAfterMs, fetched);
+        QVERIFY(fetched >= 2);
+        QVERIFY(fetched <= 1000);
+    }
+};
+
+QTEST_MAIN(Pesquisa5ReportTest)
+#include "tst_pesquisa5report.moc"
