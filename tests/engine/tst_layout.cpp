@@ -26,6 +26,8 @@ private slots:
     void subReportFillsColumnsTopToBottom();
     void keepTogetherMovesToNextColumnAndPage();
     void groupTallerThanColumnContinuesWithoutHeader();
+    void keepTogetherInShortColumns_data();
+    void keepTogetherInShortColumns();
     void subReportOpensPipelineAfterBandEvent();
     void memoStretchesBand();
     void autoSizeLabelGrowth_data();
@@ -301,6 +303,35 @@ void TestLayout::groupTallerThanColumnContinuesWithoutHeader()
     QCOMPARE(SubFixture::column(p25[0]), 2);
     QCOMPARE(p25[0].text.yMm, 10.0);
     QCOMPARE(SubFixture::column(find(*doc, "tall-p24")[0]), 1);
+}
+
+// A sub-report that starts low on the page has short columns there: a keep-together group that
+// fits none of them moves on to the first column of the next page instead of being split.
+void TestLayout::keepTogetherInShortColumns_data()
+{
+    QTest::addColumn<int>("products");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<double>("headerY");
+    QTest::newRow("fits the short column") << 3 << 0 << 70 + 1.0; // 14 mm in 20
+    QTest::newRow("moves to next page") << 6 << 1 << 10 + 1.0;    // 23 mm in 20
+}
+
+void TestLayout::keepTogetherInShortColumns()
+{
+    QFETCH(int, products);
+    QFETCH(int, page);
+    QFETCH(double, headerY);
+    SubFixture f;
+    Group* g = f.report.addGroup("M");
+    g->header()->setHeightMm(60); // the sub-report starts at 70: 20 mm columns on the first page
+    f.addGroup("addr", products);
+    auto doc = f.report.generate();
+    const auto h = find(*doc, "addr");
+    QCOMPARE(h.size(), size_t(1));
+    QCOMPARE(h[0].page, page);
+    QCOMPARE(SubFixture::column(h[0]), 0);
+    QCOMPARE(h[0].text.yMm, headerY);
+    QCOMPARE(find(*doc, QStringLiteral("addr-p%1").arg(products - 1))[0].page, page);
 }
 
 // The band's event re-runs the sub-report's rows for the master row; the sub-report reads them

@@ -107,8 +107,9 @@ public:
 
     bool atTop() const { return yMm <= topMm + kEpsMm; }
     double remaining() const { return bottomMm - yMm; }
-    // Height a column offers from its top, here or in the next column.
-    virtual double nextColumnHeight() const = 0;
+    // Height of a column on a fresh page (below the page header).
+    virtual double fullColumnHeight() const = 0;
+    virtual int columnsPerPage() const { return 1; }
     virtual void advance() = 0; // next column, or next page
     virtual void placed() {}
     std::function<void()> onAdvance; // reprints headers at the top of a new column/page
@@ -143,7 +144,7 @@ struct LayoutRun::Impl {
 class LayoutRun::Impl::PageFlow : public Flow {
 public:
     explicit PageFlow(Impl& impl) : m_impl(impl) {}
-    double nextColumnHeight() const override { return bottomMm - m_impl.bodyTopMm; }
+    double fullColumnHeight() const override { return bottomMm - m_impl.bodyTopMm; }
     void advance() override { m_impl.startPage(); }
 
 private:
@@ -163,12 +164,8 @@ public:
 
     double maxYMm; // lowest point used on the current page
 
-    double nextColumnHeight() const override
-    {
-        if (m_column + 1 < m_columns)
-            return bottomMm - m_columnTopMm;
-        return m_parent.nextColumnHeight();
-    }
+    double fullColumnHeight() const override { return m_parent.fullColumnHeight(); }
+    int columnsPerPage() const override { return m_columns; }
 
     void advance() override
     {
@@ -233,6 +230,7 @@ private:
     void placeNow(const Block& block);
     void placeSplit(const Block& block);
     void flushKeep();
+    void moveToRoomFor(double heightMm);
     void flushOverflow();
     void reprint();
 
@@ -494,12 +492,27 @@ void LayoutRun::Impl::Stream::flowPlace(const Block& block)
         m_flow.advance();
     if (block.thresholdMm > 0 && m_flow.remaining() < block.thresholdMm - kEpsMm && !m_flow.atTop())
         m_flow.advance();
-    if (block.heightMm > m_flow.remaining() + kEpsMm && !m_flow.atTop())
-        m_flow.advance();
+    moveToRoomFor(block.heightMm);
     if (block.heightMm > m_flow.remaining() + kEpsMm)
         placeSplit(block);
     else
         placeNow(block);
+}
+
+// Moves on to the next column (or page) until heightMm fits. Something taller than a column
+// starts at the top of a column and is split from there.
+void LayoutRun::Impl::Stream::moveToRoomFor(double heightMm)
+{
+    if (heightMm <= m_flow.remaining() + kEpsMm)
+        return;
+    if (heightMm <= m_flow.fullColumnHeight() + kEpsMm) {
+        // At most one round of columns: a page whose reprinted headers leave less room than a fresh
+        // column must not make pages without end.
+        for (int i = 0; i < m_flow.columnsPerPage() && heightMm > m_flow.remaining() + kEpsMm; ++i)
+            m_flow.advance();
+    } else if (!m_flow.atTop()) {
+        m_flow.advance();
+    }
 }
 
 void LayoutRun::Impl::Stream::emitBlock(const Block& block)
@@ -512,7 +525,7 @@ void LayoutRun::Impl::Stream::emitBlock(const Block& block)
         m_buffer.emplace_back();
     m_buffer[m_bufferCount++] = block;
     m_bufferHeightMm += block.heightMm;
-    if (m_bufferHeightMm > std::max(m_flow.bottomMm - m_flow.topMm, m_flow.nextColumnHeight()) + kEpsMm)
+    if (m_bufferHeightMm > m_flow.fullColumnHeight() + kEpsMm)
         flushOverflow();
 }
 
@@ -527,8 +540,7 @@ void LayoutRun::Impl::Stream::flushKeep()
         m_flow.advance();
     if (first.thresholdMm > 0 && m_flow.remaining() < first.thresholdMm - kEpsMm && !m_flow.atTop())
         m_flow.advance();
-    if (m_bufferHeightMm > m_flow.remaining() + kEpsMm && !m_flow.atTop())
-        m_flow.advance();
+    moveToRoomFor(m_bufferHeightMm);
     for (size_t i = 0; i < m_bufferCount; ++i)
         flowPlace(m_buffer[i]);
     m_bufferCount = 0;
