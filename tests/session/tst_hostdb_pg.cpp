@@ -43,6 +43,35 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("RESET ROLE")));
     }
 
+    // Each session sees and deletes only its own recorded inconsistencies.
+    void inconsistenciesArePerSession()
+    {
+        KORVA_REQUIRE_POSTGRES();
+        ScratchDatabase s(ScratchDatabase::Backend::Postgres, QStringLiteral("sessions"));
+        QSqlDatabase a = s.db();
+        QSqlQuery qa(a);
+        QVERIFY(qa.exec(QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_registra(1, 10, 'NFE', '1', 'erro A')")));
+        QVERIFY(qa.exec(QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()")));
+        {
+            QSqlDatabase b = korva::hostdb::openConnection(s.url(), QStringLiteral("sessions_b"));
+            QSqlQuery qb(b);
+            QVERIFY(qb.exec(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao")) && qb.next());
+            QCOMPARE(qb.value(0).toInt(), 0);
+            QVERIFY(qb.exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, chave) VALUES (2, 20)")));
+            QVERIFY(qb.exec(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao")) && qb.next());
+            QCOMPARE(qb.value(0).toInt(), 1);
+            QVERIFY(qb.exec(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao")));
+            qb.finish();
+            b.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sessions_b"));
+        QVERIFY(qa.exec(QStringLiteral("SELECT chave, descricao_erro FROM korva_fis.inconsistencia_contabilizacao")));
+        QVERIFY(qa.next());
+        QCOMPARE(qa.value(0).toInt(), 10);
+        QCOMPARE(qa.value(1).toString(), QStringLiteral("erro A"));
+        QVERIFY(!qa.next());
+    }
+
     // The driver's text may quote parts of the URL; none of them may show the password.
     void passwordNeverInErrors()
     {

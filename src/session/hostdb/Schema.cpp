@@ -47,9 +47,10 @@ const Table kTables[] = {
      "sequencial_produto INTEGER PRIMARY KEY, descricao TEXT NOT NULL"},
     {"korva_fis", "empresa",
      "codigo_empresa INTEGER PRIMARY KEY, razao_social TEXT NOT NULL, logotipo BLOB"},
-    {"korva_fis", "inconsistencia_contabilizacao",
-     "codigo_empresa INTEGER, data TIMESTAMP, chave BIGINT, especie TEXT, documento TEXT, descricao_erro TEXT"},
 };
+
+const char* const kInconsistencyColumns =
+    "codigo_empresa INTEGER, data TIMESTAMP, chave BIGINT, especie TEXT, documento TEXT, descricao_erro TEXT";
 
 struct Index {
     const char* schema;
@@ -211,6 +212,28 @@ BEGIN
 END $f$)SQL",
 };
 
+// On the server every session sees only its own inconsistencies, as the host's postings expect: the
+// rows live in a table keyed by session, and korva_fis.inconsistencia_contabilizacao is an updatable
+// view of the current session's rows (inserts through it take the session key by default, deletes
+// through it remove only the session's rows). The key is the backend's process id with its start
+// time, so a later session that gets the same process id does not inherit leftovers.
+void createSessionInconsistencies(QSqlDatabase& db)
+{
+    exec(db, QStringLiteral(
+        "CREATE OR REPLACE FUNCTION korva_fis.sessao_atual() RETURNS text LANGUAGE sql STABLE AS $f$ "
+        "SELECT pg_backend_pid()::text || '@' || COALESCE((SELECT CAST(a.backend_start AS text) "
+        "FROM pg_stat_activity a WHERE a.pid = pg_backend_pid()), '') $f$"));
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao_sessao "
+                            "(sessao TEXT NOT NULL DEFAULT korva_fis.sessao_atual(), %1)")
+                 .arg(mapTypes(QLatin1String(kInconsistencyColumns), false)));
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_inconsistencia_sessao "
+                            "ON korva_fis.inconsistencia_contabilizacao_sessao (sessao)"));
+    exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva_fis.inconsistencia_contabilizacao AS "
+                            "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro "
+                            "FROM korva_fis.inconsistencia_contabilizacao_sessao "
+                            "WHERE sessao = korva_fis.sessao_atual()"));
+}
+
 const char* const kSchemas[] = {"korva", "korva_mat", "korva_pcp", "korva_ven", "korva_fis"};
 
 void grantApplicationRole(QSqlDatabase& db)
@@ -227,6 +250,7 @@ void grantApplicationRole(QSqlDatabase& db)
         QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO korva_user").arg(schemas),
         QStringLiteral("GRANT INSERT, UPDATE, DELETE ON korva.korva_session, korva_fis.inconsistencia_contabilizacao "
                        "TO korva_user"),
+        QStringLiteral("REVOKE ALL ON korva_fis.inconsistencia_contabilizacao_sessao FROM korva_user"),
         QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO korva_user").arg(schemas),
         QStringLiteral("DO $r$ BEGIN "
                        "IF NOT pg_has_role(current_user, 'korva_user', 'MEMBER') THEN "
@@ -254,6 +278,9 @@ void grantApplicationRole(QSqlDatabase& db)
 void installSqliteSchema(QSqlDatabase& db)
 {
     createTablesAndIndexes(db, true);
+    // The embedded database serves one user: a plain table.
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao (%1)")
+                 .arg(mapTypes(QLatin1String(kInconsistencyColumns), true)));
     // Unqualified names in a view of an attached file resolve inside that same file.
     exec(db, QStringLiteral("CREATE VIEW IF NOT EXISTS korva.v_posicao_etiqueta AS SELECT %1 FROM posicao_etiqueta")
                  .arg(QLatin1String(kViewColumns)));
@@ -277,6 +304,7 @@ void installPostgresSchema(QSqlDatabase& db)
     for (const char* schema : kSchemas)
         exec(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QLatin1String(schema)));
     createTablesAndIndexes(db, false);
+    createSessionInconsistencies(db);
     exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva.v_posicao_etiqueta AS SELECT %1 FROM korva.posicao_etiqueta")
                  .arg(QLatin1String(kViewColumns)));
     for (const char* routine : kPostgresRoutines)
