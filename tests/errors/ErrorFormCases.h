@@ -1,0 +1,284 @@
+#pragma once
+// The error form on one backend; tst_errorform runs it on SQLite, tst_errorform_pg on PostgreSQL.
+#include "errors/TF_Erro.h"
+#include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
+#include "reporting/engine/Document.h"
+#include "reporting/engine/Report.h"
+#include "session/Errors.h"
+#include "session/FormatSettings.h"
+#include "session/U_KORVA.h"
+#include "session/ExceptionHook.h"
+#include "session/db/Database.h"
+#include "session/db/Dialect.h"
+#include "session/db/Query.h"
+#include "support/TestDatabases.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `action` on the first modal window that appears within five seconds.
+inline void onModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, action, started] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && started->elapsed() < 5000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (modal)
+            action(modal);
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class ErrorFormCases : public QObject {
+    Q_OBJECT
+public:
+    explicit ErrorFormCases(korva::test::ScratchDatabase::Backend backend) : m_backend(backend) {}
+
+private:
+    korva::test::ScratchDatabase::Backend m_backend;
+    std::unique_ptr<korva::test::ScratchDatabase> host;
+    std::unique_ptr<korva::Database> db;
+    std::unique_ptr<TF_Erro> form;
+    QStringList statements;
+
+    void registerInconsistency(int company, const QString& description)
+    {
+        korva::Query q;
+        q.setSqlText(db->dialect().callProcedureSql(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.registra"),
+                                                    {":e", ":c", ":es", ":d", ":desc"}));
+        q.setParamDouble(QStringLiteral("e"), company);
+        q.setParamDouble(QStringLiteral("c"), 77);
+        q.setParamText(QStringLiteral("es"), QStringLiteral("NF"));
+        q.setParamText(QStringLiteral("d"), QStringLiteral("123"));
+        q.setParamText(QStringLiteral("desc"), description);
+        q.open();
+    }
+
+    int inconsistencyRows()
+    {
+        QSqlQuery q(host->db());
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao")) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+
+    bool ran(const QString& piece) const
+    {
+        for (const QString& s : statements)
+            if (s.contains(piece, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (m_backend == korva::test::ScratchDatabase::Backend::Postgres)
+            KORVA_REQUIRE_POSTGRES();
+        qputenv("KORVA_ROLE_PASSWORD", "R0le-Secret");
+        qputenv("KORVA_DB_PASSWORD", "Db-Secret-9");
+        host = std::make_unique<korva::test::ScratchDatabase>(m_backend, QStringLiteral("tst_errorform_host"));
+        db = std::make_unique<korva::Database>();
+        db->setDatabaseName(QStringLiteral("Data_Base"));
+        db->adopt(host->connectionName());
+        korva::Query::setStatementHook([this](const QString&, const QString& sql) { statements << sql; });
+        form = std::make_unique<TF_Erro>();
+    }
+
+    void cleanupTestCase()
+    {
+        korva::Query::setStatementHook(nullptr);
+        form.reset();
+        db.reset();
+        host.reset();
+    }
+
+    void init() { statements.clear(); }
+
+    void ordinaryErrorShowsTheTranslatedText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("friendly");
+        QTest::newRow("known pattern") << QStringLiteral("ORA-00001: unique constraint (X.PK) violated")
+                                       << QStringLiteral("Registro já cadastrado. Verifique os dados informados.");
+        QTest::newRow("no pattern: empty text, nothing added") << QStringLiteral("something odd") << QString();
+        QTest::newRow("marker in lower case is an ordinary error") << QStringLiteral("ctb_online falhou") << QString();
+    }
+
+    void ordinaryErrorShowsTheTranslatedText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, friendly);
+        QWidget* shown = nullptr;
+        QString memoWhileShown;
+        onModal([&](QWidget* modal) {
+            shown = modal;
+            memoWhileShown = form->Memo1->toPlainText();
+            // Enter in the message closes the form.
+            form->Memo1->setFocus();
+            QTest::keyClick(form->Memo1, Qt::Key_Return);
+        });
+        form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(message)));
+        QCOMPARE(shown, form.get());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QCOMPARE(memoWhileShown, friendly);
+        QCOMPARE(form->sMensagemTecnica, message);
+        QVERIFY(ran(QStringLiteral("mensagem_erro")));
+        QVERIFY(!ran(QStringLiteral("grava_inconsistencia")));
+    }
+
+    void copiedTextHoldsBannersFriendlyAndTechnicalText()
+    {
+        onModal([&](QWidget* modal) { modal->close(); });
+        form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(QStringLiteral("ORA-00001: unique constraint"))));
+        form->Copiarinformaestcnicas1->trigger();
+        const QString expected = QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                                "Registro já cadastrado. Verifique os dados informados.\r\n"
+                                                "\r\n"
+                                                "\r\n"
+                                                "****** Mensagem Técnica ******\r\n"
+                                                "ORA-00001: unique constraint\r\n");
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    }
+
+    void secretsAreNeverShownNorCopied()
+    {
+        const QString message = QStringLiteral(
+            "connection failed: password=Db-Secret-9 host=x; SET ROLE KORVA_USER IDENTIFIED BY R0le-Secret; "
+            "ALTER ROLE a PASSWORD 'it''s'; url postgresql://korva:urlpass@db:5432/erp");
+        QString memoWhileShown;
+        onModal([&](QWidget* modal) {
+            memoWhileShown = form->Memo1->toPlainText();
+            modal->close();
+        });
+        form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(message)));
+        form->Copiarinformaestcnicas1->trigger();
+        const QString copied = QGuiApplication::clipboard()->text();
+        for (const QString& secret : {QStringLiteral("Db-Secret-9"), QStringLiteral("R0le-Secret"),
+                                      QStringLiteral("it''s"), QStringLiteral("urlpass")}) {
+            QVERIFY2(!form->sMensagemTecnica.contains(secret), qPrintable(secret));
+            QVERIFY2(!copied.contains(secret), qPrintable(secret));
+            QVERIFY2(!memoWhileShown.contains(secret), qPrintable(secret));
+            for (const QString& s : statements)
+                QVERIFY2(!s.contains(secret), qPrintable(secret));
+        }
+        QVERIFY(form->sMensagemTecnica.contains(QStringLiteral("postgresql://korva:****@db:5432/erp")));
+        QVERIFY(form->sMensagemTecnica.contains(QStringLiteral("connection failed: password=****")));
+    }
+
+    void accountingErrorListsRecordsAndClearsThem()
+    {
+        form->sMensagemTecnica = QStringLiteral("kept");
+        registerInconsistency(1, QStringLiteral("Conta contábil inexistente"));
+        registerInconsistency(2, QStringLiteral("Centro de custo inválido"));
+
+        QPointer<TF_ProcessarContabilizacaoInconsistencia> list;
+        int gridRows = -1;
+        int tableRowsWhileShown = -1;
+        QString footer;
+        onModal([&](QWidget* modal) {
+            list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(modal);
+            if (list) {
+                gridRows = list->cxGrid1->model()->rowCount();
+                footer = list->cxGrid1Footer->text();
+                tableRowsWhileShown = inconsistencyRows();
+            }
+            modal->close();
+        });
+        // The marker anywhere in the text selects the accounting branch.
+        form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(QStringLiteral("ORA-20000: erro CTB_ONLINE"))));
+        QVERIFY(list);
+        QCOMPARE(gridRows, 2);
+        QCOMPARE(tableRowsWhileShown, 2);
+        QCOMPARE(footer, QStringLiteral("Total:2"));
+        QCOMPARE(inconsistencyRows(), 0);
+        QCOMPARE(form->sMensagemTecnica, QStringLiteral("kept"));
+        QVERIFY(!ran(QStringLiteral("mensagem_erro")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!list);
+    }
+
+    void accountingErrorWithoutRecordsShowsNothingAndStillCleansUp()
+    {
+        bool anyWindow = false;
+        onModal([&](QWidget* modal) {
+            anyWindow = true;
+            modal->close();
+        });
+        form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(QStringLiteral("CTB_ONLINE"))));
+        QTest::qWait(150); // longer than the watcher's polling interval
+        QVERIFY(!anyWindow);
+        QVERIFY(ran(QStringLiteral("grava_inconsistencia")));
+        QVERIFY(ran(QStringLiteral("zera_inconsistencia")));
+        QVERIFY(ran(QStringLiteral("delete from korva_fis.inconsistencia_contabilizacao")));
+    }
+
+    void accountingListFailureStillCleansUp()
+    {
+        registerInconsistency(1, QStringLiteral("x"));
+        // A list whose statement fails after the recording block has run.
+        korva::Query::setStatementHook([this](const QString&, const QString& sql) {
+            statements << sql;
+            if (sql.contains(QStringLiteral("substr(i.descricao_erro")))
+                throw korva::DatabaseError(QStringLiteral("list failed"));
+        });
+        QString failure;
+        try {
+            form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(QStringLiteral("x CTB_ONLINE"))));
+        } catch (const korva::Error& e) {
+            failure = e.message();
+        }
+        korva::Query::setStatementHook([this](const QString&, const QString& sql) { statements << sql; });
+        QCOMPARE(failure, QStringLiteral("list failed"));
+        QVERIFY(ran(QStringLiteral("zera_inconsistencia")));
+        QCOMPARE(inconsistencyRows(), 0);
+    }
+
+    void reportHeaderShowsCompanyAndPeriod()
+    {
+        QCOMPARE(TF_ProcessarContabilizacaoInconsistencia::periodText(QDate(2026, 3, 7), QDate(2026, 3, 7)),
+                 QStringLiteral("07/03/2026 a 07/03/2026"));
+
+        registerInconsistency(1, QStringLiteral("Descrição longa ") + QString(60, QLatin1Char('x')) + QStringLiteral(" fim"));
+        {
+            korva::Query q;
+            q.setSqlText(db->dialect().callProcedureSql(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia")));
+            q.open();
+        }
+        std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> list(
+            TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>());
+        const QString today = korva::FormatSettings::formatDate(korva::DataHoraServidor().date());
+        QCOMPARE(list->sPeriodoContabil, today + QStringLiteral(" a ") + today);
+        list->sEmpresaContabil = QStringLiteral("FRIGORIFICO TESTE");
+        auto doc = list->Relatorio->generate();
+        QCOMPARE(doc->pageCount(), 1);
+        const QString page = doc->textLines(0).join(QLatin1Char('\n'));
+        QVERIFY2(page.contains(QStringLiteral("Relação Inconsistências Contabilização")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("FRIGORIFICO TESTE")), qPrintable(page));
+        QVERIFY2(page.contains(today + QStringLiteral(" a ") + today), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("Korva - Sistemas Corporativos - RB")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral(" fim")), qPrintable(page)); // the whole description, wrapped
+        host->exec(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao"));
+    }
+};
