@@ -1,6 +1,8 @@
 #include "reporting/TF_Print_Form5.h"
 
+#include "reporting/TF_Preview.h"
 #include "reporting/Translations.h"
+#include "session/DataModule.h"
 #include "session/Errors.h"
 #include "session/ExceptionHook.h"
 
@@ -131,6 +133,13 @@ TF_Print_Form5::TF_Print_Form5(QWidget* owner)
     t.setText(QStringLiteral("B_Sair"), P::Hint, QStringLiteral("Fechar a janela"), QStringLiteral("Cierre la ventana"),
               QStringLiteral("Close the window"));
 
+    // Linked to the data module's dispatcher: the texts follow the active language.
+    if (DataModule_Library && DataModule_Library->siLangDispatcher_Main) {
+        korva::LanguageDispatcher* dispatcher = DataModule_Library->siLangDispatcher_Main;
+        connect(dispatcher, &korva::LanguageDispatcher::languageChanged, this, [this](int language) { setLanguage(language); });
+        setLanguage(dispatcher->activeLanguage());
+    }
+
     connect(B_Sair, &QToolButton::clicked, this, [this] { korva::guarded([&] { B_SairClick(B_Sair); }); });
     FormCreate(this);
     watchKeys(this);
@@ -197,6 +206,20 @@ QPrintDialog* TF_Print_Form5::PrintDialog1()
 }
 
 void TF_Print_Form5::B_ConfiguraClick(QObject*) { PrintDialog1()->exec(); }
+
+void TF_Print_Form5::Preview(QObject*, korva::report::Report& Report)
+{
+    struct Release {
+        std::unique_ptr<TF_Preview> window;
+        ~Release()
+        {
+            if (F_Preview == window.get())
+                F_Preview = nullptr;
+        }
+    } preview{std::make_unique<TF_Preview>()};
+    F_Preview = preview.window.get();
+    F_Preview->Execute(Report);
+}
 
 void TF_Print_Form5::setLanguage(int language) { siLang_F_Print_Form5->setLanguage(language); }
 

@@ -5,6 +5,10 @@
 #include <functional>
 #include <memory>
 
+namespace korva::report {
+class Report;
+}
+
 class QFrame;
 class QPrintDialog;
 class QPrinter;
@@ -57,6 +61,8 @@ public:
     void B_SairClick(QObject* Sender);
     void ToolButton6Click(QObject* Sender);
     void B_ConfiguraClick(QObject* Sender);
+    // Shows Report in the preview window (modal); the window is released also on failure.
+    void Preview(QObject* Sender, korva::report::Report& Report);
 
     // Applies the form texts in the given language (1 Portuguese, 2 Spanish, 3 English).
     void setLanguage(int language);
