@@ -16,6 +16,9 @@ class QToolButton;
 
 namespace korva {
 class FormTranslator;
+class Query;
+namespace report { class Report; }
+namespace automation { class SpreadsheetApplication; class OfficeDesktop; }
 }
 
 // Base of the module's report screens: the report toolbar (Visualiza, Imprime, Sair; Exportar and
@@ -64,6 +67,15 @@ public:
     // Shows Report in the preview window (modal); the window is released also on failure.
     void Preview(QObject* Sender, korva::report::Report& Report);
 
+    // Exports (TF_Print_Form5_Export.cpp). exportar_excel2 writes every field of the query to an
+    // Office Open XML workbook and offers to open it; exportar_excel drives the spreadsheet
+    // automation object model (NumeroTotalColunas 0 = every field); exportar_pdf prints the report to
+    // a PDF file at exactly caminho; exportar_relatorio opens the export dialog.
+    void exportar_excel2(korva::Query& Q_Registro, const QString& caminho);
+    void exportar_excel(korva::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
+    void exportar_pdf(korva::report::Report& ppRelatorio, const QString& caminho);
+    void exportar_relatorio(korva::Query& Q_Registro, korva::report::Report& ppRelatorio, int NumeroTotalColunas);
+
     // Applies the form texts in the given language (1 Portuguese, 2 Spanish, 3 English).
     void setLanguage(int language);
 
@@ -84,7 +96,16 @@ private:
     void watchKeys(QObject* object);
     void layoutToolBar();
 
+    // Opening a written workbook for the user: the spreadsheet application, else the office suite,
+    // else a warning.
+    void abrir_planilha(const QString& caminho);
+    void abrir_excel(const QString& caminho);
+    void abrir_openoffice(const QString& caminho);
+
     bool BotaoClicado = false;
+    int m_xlsEmptySheets = 0; // the writer keeps its sheets between exports of this form
+    std::shared_ptr<korva::automation::SpreadsheetApplication> ExcelApp;
+    std::shared_ptr<korva::automation::OfficeDesktop> OpenOffice;
     bool m_imprimeBoundToVisualiza = false;
     std::function<void(QObject*)> EventoVisualizaFilho;
     std::function<void(QObject*)> EventoImprimeFilho;

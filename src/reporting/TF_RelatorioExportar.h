@@ -1,0 +1,51 @@
+#pragma once
+
+#include "lookup/TF_Consult_Form5.h"
+
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class TF_Print_Form5;
+
+namespace korva {
+class Query;
+namespace report { class Report; }
+}
+
+// The export dialog: the user picks a format ("Excel" or "PDF") and a path and presses "&Salvar".
+// The exports run on a hidden report form of its own (the module's F_Print_Form5), which lives exactly
+// as long as the dialog.
+class TF_RelatorioExportar : public TF_Consult_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_RelatorioExportar(QWidget* owner = nullptr);
+    ~TF_RelatorioExportar() override;
+
+    QLabel* Label1 = nullptr;
+    QComboBox* cxComboFormaExportar = nullptr;
+    QLabel* Label11 = nullptr;
+    QLineEdit* caminho = nullptr;
+    QToolButton* b_arquivo = nullptr;
+
+    // Set by exportar_relatorio before the dialog is shown; not owned.
+    korva::Query* Q_Registro = nullptr;
+    korva::report::Report* ppRelatorio = nullptr;
+    int NumeroTotalColunas = 0;
+
+    void FormCreate(QObject* sender) override;
+    void FormShow(QObject* sender) override;
+    void FormDestroy(QObject* sender) override;
+    void B_LocalizaClick(QObject* sender) override;
+    void b_arquivoClick(QObject* sender);
+
+    // The file save dialog's choice; tests and other front ends may replace it.
+    std::function<QString(QWidget*)> chooseFile;
+
+private:
+    bool m_destroyed = false;
+    TF_Print_Form5* m_printForm = nullptr;
+    TF_Print_Form5* m_previousPrintForm = nullptr;
+};
+
+extern TF_RelatorioExportar* F_RelatorioExportar;

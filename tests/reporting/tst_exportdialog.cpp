@@ -1,0 +1,192 @@
+// The report form's exports as a user meets them: the completion and failure messages, the extra
+// sheet per export of one form, the warning when no spreadsheet program starts, and the export
+// dialog's path rules (".pdf" appended, overwrite question for PDF only, empty path).
+#include "reporting/TF_Print_Form5.h"
+#include "reporting/TF_RelatorioExportar.h"
+#include "reporting/engine/Band.h"
+#include "reporting/engine/DataPipeline.h"
+#include "reporting/engine/Label.h"
+#include "reporting/engine/MemoryTable.h"
+#include "reporting/engine/Report.h"
+#include "session/db/Database.h"
+#include "session/db/Query.h"
+#include "support/TestDatabases.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace korva;
+using korva::test::ScratchDatabase;
+
+namespace {
+// Answers every message box that appears with `button`, recording caption and text.
+struct MessageLog {
+    QStringList captions;
+    QStringList texts;
+};
+void answerBoxes(MessageLog* log, QMessageBox::StandardButton button, int times = 1)
+{
+    QTimer::singleShot(50, [=] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                log->captions << box->windowTitle();
+                log->texts << box->text();
+                QAbstractButton* b = box->button(button) ? box->button(button) : box->buttons().value(0);
+                b->click();
+                if (times > 1)
+                    answerBoxes(log, button, times - 1);
+                return;
+            }
+        }
+        answerBoxes(log, button, times); // not shown yet
+    });
+}
+
+int sheetCount(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, shutil, tempfile, openpyxl\n"
+                            "t = tempfile.mktemp(suffix='.xlsx'); shutil.copy(sys.argv[1], t)\n"
+                            "print(len(openpyxl.load_workbook(t).sheetnames))"),
+             path});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput().trimmed().toInt();
+}
+
+struct Fixture {
+    Fixture()
+        : scratch(ScratchDatabase::Backend::Sqlite, QStringLiteral("host"))
+    {
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.adopt(QStringLiteral("host"));
+        query.setSqlText(QStringLiteral("SELECT 1 AS codigo, 'Câmara 1' AS nome UNION ALL SELECT 2, 'Câmara 2'"));
+        query.open();
+        auto* pipeline = new report::DataPipeline(&report);
+        auto table = std::make_unique<report::MemoryTable>(QStringList{QStringLiteral("x")});
+        table->addRow({QStringLiteral("linha")});
+        pipeline->setSource(std::move(table));
+        report.setDataPipeline(pipeline);
+        report.detail()->setHeightMm(5);
+        report.detail()->add<report::Label>(QStringLiteral("lbl"), QStringLiteral("Relatório de teste"))->setGeometryMm(0, 0, 60, 5);
+    }
+    ~Fixture()
+    {
+        query.close();
+        database.dropAdopted();
+    }
+    ScratchDatabase scratch;
+    Database database;
+    Query query;
+    report::Report report;
+};
+} // namespace
+
+class TestExportDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void workbookPerExportAddsASheet();
+    void failureShowsMessageAndNoFile();
+    void noSpreadsheetProgramWarns();
+    void dialogPathRules();
+};
+
+void TestExportDialog::workbookPerExportAddsASheet()
+{
+    Fixture f;
+    TF_Print_Form5 form;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("planilha.xlsx"));
+    MessageLog log;
+    answerBoxes(&log, QMessageBox::No);
+    form.exportar_excel2(f.query, path);
+    QCOMPARE(log.captions, QStringList{QStringLiteral(".:: Processo Concluído ::.")});
+    QCOMPARE(sheetCount(path), 2);
+    answerBoxes(&log, QMessageBox::No);
+    form.exportar_excel2(f.query, path);
+    QCOMPARE(sheetCount(path), 3);
+}
+
+void TestExportDialog::failureShowsMessageAndNoFile()
+{
+    Fixture f;
+    TF_Print_Form5 form;
+    QTemporaryDir dir;
+    MessageLog log;
+    answerBoxes(&log, QMessageBox::Ok);
+    form.exportar_excel2(f.query, dir.filePath(QStringLiteral("nao/existe.xlsx")));
+    QCOMPARE(log.texts, QStringList{QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
+                                                   "programa: Office ou OpenOffice.")});
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestExportDialog::noSpreadsheetProgramWarns()
+{
+    qputenv("KORVA_OFFICE_PROGRAM", "");
+    Fixture f;
+    TF_Print_Form5 form;
+    QTemporaryDir dir;
+    MessageLog log;
+    answerBoxes(&log, QMessageBox::Yes, 2);
+    form.exportar_excel2(f.query, dir.filePath(QStringLiteral("x.xlsx")));
+    QCOMPARE(log.captions, (QStringList{QStringLiteral(".:: Processo Concluído ::."), QStringLiteral(".:: Advertência ::.")}));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("x.xlsx"))));
+    qunsetenv("KORVA_OFFICE_PROGRAM");
+}
+
+void TestExportDialog::dialogPathRules()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    std::unique_ptr<TF_RelatorioExportar> dialog(TF_Single_Form5::create<TF_RelatorioExportar>());
+    dialog->Q_Registro = &f.query;
+    dialog->ppRelatorio = &f.report;
+    dialog->show();
+    QCOMPARE(dialog->cxComboFormaExportar->currentText(), QStringLiteral("Excel"));
+    QVERIFY(F_Print_Form5 != nullptr);
+
+    MessageLog log;
+    answerBoxes(&log, QMessageBox::Ok);
+    dialog->B_Localiza->click();
+    QTRY_COMPARE(log.texts.size(), 1);
+    QCOMPARE(log.texts.first(), QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+
+    // PDF: ".pdf" is always appended; an existing file is only replaced after a Yes.
+    dialog->cxComboFormaExportar->setCurrentIndex(1);
+    dialog->caminho->setText(dir.filePath(QStringLiteral("lista")));
+    answerBoxes(&log, QMessageBox::Ok);
+    dialog->B_Localiza->click();
+    QTRY_COMPARE(log.texts.size(), 2);
+    QCOMPARE(log.texts.last(), QStringLiteral("Relatório exportado com sucesso"));
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    const QDateTime written = QFileInfo(pdf).lastModified();
+    answerBoxes(&log, QMessageBox::No);
+    dialog->B_Localiza->click();
+    QTRY_COMPARE(log.texts.size(), 3);
+    QVERIFY(log.texts.last().startsWith(QStringLiteral("O Arquivo informado já existe.")));
+    QCOMPARE(QFileInfo(pdf).lastModified(), written);
+    QVERIFY(dialog->isVisible());
+
+    // Excel: written at exactly the given path, no question before replacing.
+    dialog->cxComboFormaExportar->setCurrentIndex(0);
+    answerBoxes(&log, QMessageBox::No);
+    dialog->B_Localiza->click();
+    QTRY_COMPARE(log.texts.size(), 4);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("lista"))).size() > 0);
+
+    dialog.reset();
+    QVERIFY(F_Print_Form5 == nullptr);
+}
+
+QTEST_MAIN(TestExportDialog)
+#include "tst_exportdialog.moc"
