@@ -1,7 +1,8 @@
 // Seeds a scratch host database at a given scale on SQLite and PostgreSQL and prints the time taken,
 // the row counts, the storage used and the time of the addressing report's statements on the
 // largest warehouse/chamber pair.
-//   bench_seed [--scale N] [--backend sqlite|postgres|both] [--plan]
+//   bench_seed [--scale N] [--backend sqlite|postgres|both] [--plan] [--dump]
+// --dump prints the detail rows of warehouse 1, chamber 1.
 // PostgreSQL needs KORVA_TEST_PG_URL (an admin URL of a throwaway cluster, see scripts/pg-cluster).
 #include "session/Errors.h"
 #include "session/hostdb/HostDatabase.h"
@@ -73,7 +74,7 @@ QVariant scalar(QSqlDatabase db, const QString& sql)
     return q.next() ? q.value(0) : QVariant();
 }
 
-void run(ScratchDatabase::Backend backend, int scale, bool plan)
+void run(ScratchDatabase::Backend backend, int scale, bool plan, bool dump)
 {
     const char* name = backend == ScratchDatabase::Backend::Sqlite ? "sqlite" : "postgresql";
     QElapsedTimer timer;
@@ -124,6 +125,17 @@ void run(ScratchDatabase::Backend backend, int scale, bool plan)
             std::printf("    %s\n", qPrintable(explain.value(sqlite ? 3 : 0).toString()));
     }
 
+    if (dump) {
+        QSqlQuery rows(db);
+        QString sql = QString::fromLatin1(kDetail);
+        sql.replace(QLatin1String(":ALMOXARIFADO"), QStringLiteral("1")).replace(QLatin1String(":CAMARA"), QStringLiteral("1"));
+        if (!rows.exec(sql))
+            throw korva::DatabaseError(rows.lastError().text());
+        while (rows.next())
+            std::printf("    %s | %s | %s\n", qPrintable(rows.value(2).toString()), qPrintable(rows.value(3).toString()),
+                        qPrintable(rows.value(4).toString()));
+    }
+
     QSqlQuery detail(db);
     detail.setForwardOnly(true);
     if (!detail.prepare(QString::fromLatin1(kDetail)))
@@ -153,6 +165,7 @@ int main(int argc, char** argv)
     int scale = 100;
     QString which = QStringLiteral("both");
     const bool plan = QCoreApplication::arguments().contains(QStringLiteral("--plan"));
+    const bool dump = QCoreApplication::arguments().contains(QStringLiteral("--dump"));
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--scale"))
@@ -162,10 +175,10 @@ int main(int argc, char** argv)
     }
     try {
         if (which != QLatin1String("postgres"))
-            run(ScratchDatabase::Backend::Sqlite, scale, plan);
+            run(ScratchDatabase::Backend::Sqlite, scale, plan, dump);
         if (which != QLatin1String("sqlite")) {
             if (korva::test::postgresAvailable())
-                run(ScratchDatabase::Backend::Postgres, scale, plan);
+                run(ScratchDatabase::Backend::Postgres, scale, plan, dump);
             else
                 std::printf("postgresql: skipped (KORVA_TEST_PG_URL not set or not reachable)\n");
         }

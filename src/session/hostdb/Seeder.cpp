@@ -156,15 +156,53 @@ private:
     int m_rows = 0;
 };
 
-const char* const kCuts[] = {
-    "Picanha Bovina", "Contrafilé", "Filé Mignon", "Alcatra", "Maminha", "Fraldinha", "Cupim", "Acém",
-    "Músculo Traseiro", "Coxão Mole", "Coxão Duro", "Patinho", "Lagarto", "Paleta Bovina", "Costela Bovina",
-    "Ponta de Agulha", "Capa de Filé", "Miolo da Alcatra", "Peixinho", "Aba de Filé", "Osso Buco",
-    "Pernil Suíno", "Lombo Suíno", "Barriga Suína", "Carré Suíno", "Bisteca Suína", "Costelinha Suína",
-    "Joelho Suíno", "Pé Suíno", "Orelha Suína", "Copa Lombo", "Toucinho", "Fígado Bovino", "Coração Bovino",
-    "Língua Bovina", "Rabada", "Mocotó", "Bucho Bovino", "Linguiça Toscana", "Charque Dianteiro",
+struct Cut {
+    const char* name;
+    bool feminine; // the state agrees with it: "Picanha Bovina Resfriada", "Acém Resfriado"
 };
-const char* const kStates[] = {"Resfriado", "Congelado", "Temperado", "Maturado"};
+const Cut kCuts[] = {
+    {"Picanha Bovina", true},
+    {"Contrafilé", false},
+    {"Filé Mignon", false},
+    {"Alcatra", true},
+    {"Maminha", true},
+    {"Fraldinha", true},
+    {"Cupim", false},
+    {"Acém", false},
+    {"Músculo Traseiro", false},
+    {"Coxão Mole", false},
+    {"Coxão Duro", false},
+    {"Patinho", false},
+    {"Lagarto", false},
+    {"Paleta Bovina", true},
+    {"Costela Bovina", true},
+    {"Ponta de Agulha", true},
+    {"Capa de Filé", true},
+    {"Miolo da Alcatra", false},
+    {"Peixinho", false},
+    {"Aba de Filé", true},
+    {"Osso Buco", false},
+    {"Pernil Suíno", false},
+    {"Lombo Suíno", false},
+    {"Barriga Suína", true},
+    {"Carré Suíno", false},
+    {"Bisteca Suína", true},
+    {"Costelinha Suína", true},
+    {"Joelho Suíno", false},
+    {"Pé Suíno", false},
+    {"Orelha Suína", true},
+    {"Copa Lombo", true},
+    {"Toucinho", false},
+    {"Fígado Bovino", false},
+    {"Coração Bovino", false},
+    {"Língua Bovina", true},
+    {"Rabada", true},
+    {"Mocotó", false},
+    {"Bucho Bovino", false},
+    {"Linguiça Toscana", true},
+    {"Charque Dianteiro", false},
+};
+const char* const kStates[] = {"Resfriad", "Congelad", "Temperad", "Maturad"};
 const char* const kPacks[] = {"Peça", "Cx 20 kg", "Vácuo 1 kg", "Bandeja 500 g", "Granel"};
 const char* const kCarcasses[] = {
     "Carcaça Bovina Inteira", "Meia-Carcaça Bovina Esquerda", "Meia-Carcaça Bovina Direita",
@@ -197,8 +235,10 @@ QString productName(int index)
     constexpr int cuts = int(sizeof kCuts / sizeof *kCuts);
     constexpr int states = int(sizeof kStates / sizeof *kStates);
     constexpr int packs = int(sizeof kPacks / sizeof *kPacks);
-    QString name = QStringLiteral("%1 %2 %3")
-                       .arg(QString::fromUtf8(kCuts[index % cuts]), QString::fromUtf8(kStates[(index / cuts) % states]),
+    const Cut& cut = kCuts[index % cuts];
+    QString name = QStringLiteral("%1 %2%3 %4")
+                       .arg(QString::fromUtf8(cut.name), QString::fromUtf8(kStates[(index / cuts) % states]),
+                            cut.feminine ? QStringLiteral("a") : QStringLiteral("o"),
                             QString::fromUtf8(kPacks[(index / (cuts * states)) % packs]));
     if (const int series = index / (cuts * states * packs); series > 0)
         name += QStringLiteral(" L%1").arg(series + 1);
