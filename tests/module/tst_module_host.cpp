@@ -1,0 +1,334 @@
+// Drives the built module exactly as a host does: load the shared library, resolve the three exports,
+// hand over an open connection with session rows, open the screen, release, unload. The library has
+// its own copy of every static object, so its state is observed only through the database, through
+// the exports, and through its windows found by name among the application's top-level widgets.
+
+#include "korva_module.h"
+
+#include "session/Errors.h"
+#include "support/TestDatabases.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLibrary>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using korva::test::ScratchDatabase;
+
+namespace {
+
+const QString kHost = QStringLiteral("host_connection");
+
+QWidget* topLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+// The module's language dispatcher, reached through the module's application window.
+QObject* dispatcher()
+{
+    QWidget* window = topLevel(QStringLiteral("KorvaModuleApplication"));
+    return window ? window->findChild<QObject*>(QStringLiteral("siLangDispatcher_Main")) : nullptr;
+}
+
+
+// What appeared while a modal call ran, closed as soon as it was seen.
+struct ModalObservation {
+    QString warningText;
+    QStringList warningButtons;
+    bool screenShown = false;
+    bool screenModal = false;
+};
+
+} // namespace
+
+class TestModuleHost : public QObject {
+    Q_OBJECT
+public slots:
+    // The dispatcher reports every change of its language (it starts with 1).
+    void languageChanged(int language) { m_language = language; }
+
+private slots:
+    void initTestCase();
+    void loadCreatesHiddenModuleForms();
+    void dbSyncTakesSessionRowsAndLanguage();
+    void dbSyncRefusesUnknownConnectionAndChangesNothing();
+    void secondDbSyncWithoutRowsFallsBackToPortuguese();
+    void languageEntryThatIsNotANumber_data();
+    void languageEntryThatIsNotANumber();
+    void modalScreenComparesClocks_data();
+    void modalScreenComparesClocks();
+    void modelessScreenIgnoresClock();
+    void libExitReleasesModuleAndKeepsHostConnection();
+
+private:
+    void writeSessionRows(const QList<QPair<QString, QString>>& rows);
+    int sessionRowCount(const QString& likePattern);
+    void setServerClockOffset(int seconds);
+    ModalObservation callModal();
+
+    std::unique_ptr<ScratchDatabase> m_db;
+    QLibrary m_library;
+    KorvaDBSyncFn m_dbSync = nullptr;
+    KorvaExFREnderecamentoProdutoFn m_showScreen = nullptr;
+    KorvaLibExitFn m_libExit = nullptr;
+    int m_language = 1;
+    int activeLanguage() const { return dispatcher() ? m_language : -1; }
+};
+
+void TestModuleHost::writeSessionRows(const QList<QPair<QString, QString>>& rows)
+{
+    int n = 0;
+    for (const auto& [name, value] : rows) {
+        QSqlQuery q(m_db->db());
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (?, ?, ?)")));
+        q.addBindValue(name);
+        q.addBindValue(value);
+        q.addBindValue(++n);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+}
+
+int TestModuleHost::sessionRowCount(const QString& likePattern)
+{
+    QSqlQuery q(m_db->db());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session WHERE name LIKE ?"));
+    q.addBindValue(likePattern);
+    if (!q.exec() || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+void TestModuleHost::setServerClockOffset(int seconds)
+{
+    m_db->exec(QStringLiteral("SELECT korva_set_clock_offset(%1)").arg(seconds));
+}
+
+ModalObservation TestModuleHost::callModal()
+{
+    ModalObservation seen;
+    QTimer poll;
+    int ticks = 0;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                seen.warningText = box->text();
+                for (QAbstractButton* b : box->buttons())
+                    seen.warningButtons << b->text();
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+                return;
+            }
+            if (w->objectName() == QLatin1String("F_REnderecamentoProduto")) {
+                seen.screenShown = true;
+                seen.screenModal = w->isModal();
+                if (auto* dialog = qobject_cast<QDialog*>(w))
+                    dialog->reject();
+                else
+                    w->close();
+                return;
+            }
+        }
+        if (ticks > 200) { // nothing appeared in 10 s: close whatever is open so that the test ends
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    w->close();
+        }
+    });
+    poll.start(50);
+    m_showScreen(nullptr, true);
+    return seen;
+}
+
+void TestModuleHost::initTestCase()
+{
+    m_db = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, kHost);
+    m_library.setFileName(QStringLiteral(KORVA_MODULE_PATH));
+    QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
+    m_dbSync = reinterpret_cast<KorvaDBSyncFn>(m_library.resolve("DBSync"));
+    m_showScreen = reinterpret_cast<KorvaExFREnderecamentoProdutoFn>(m_library.resolve("Ex_F_REnderecamentoProduto"));
+    m_libExit = reinterpret_cast<KorvaLibExitFn>(m_library.resolve("LibExit"));
+    QVERIFY(m_dbSync && m_showScreen && m_libExit);
+
+    QObject* languages = dispatcher();
+    QVERIFY(languages);
+    const QMetaObject* meta = languages->metaObject();
+    const QMetaMethod changed = meta->method(meta->indexOfSignal("languageChanged(int)"));
+    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("languageChanged(int)"));
+    QVERIFY(changed.isValid() && slot.isValid());
+    QVERIFY(connect(languages, changed, this, slot));
+}
+
+void TestModuleHost::loadCreatesHiddenModuleForms()
+{
+    // The process had a QApplication when the library was loaded, so start-up ran at load.
+    QWidget* window = topLevel(QStringLiteral("KorvaModuleApplication"));
+    QVERIFY(window);
+    QVERIFY(!window->isVisible());
+    for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"}) {
+        QWidget* form = topLevel(QString::fromLatin1(name));
+        QVERIFY2(form, name);
+        QCOMPARE(form->parentWidget(), window);
+        QVERIFY2(!form->isVisible(), name);
+    }
+    QVERIFY(dispatcher());
+    QCOMPARE(activeLanguage(), 1);
+}
+
+void TestModuleHost::dbSyncTakesSessionRowsAndLanguage()
+{
+    writeSessionRows({{"*BDE*LANGUAGE", "2"}, {"*BDE*DEFAULT COMPANY", "7"}, {"*BDE*SQLQRYMODE", "SERVER"}});
+    m_db->exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('HOST OWN ROW', 'x', 9)"));
+
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+
+    QCOMPARE(sessionRowCount(QStringLiteral("*BDE*%")), 0);
+    QCOMPARE(sessionRowCount(QStringLiteral("HOST OWN ROW")), 1);
+    QCOMPARE(activeLanguage(), 2);
+    m_db->exec(QStringLiteral("DELETE FROM korva.korva_session"));
+}
+
+void TestModuleHost::dbSyncRefusesUnknownConnectionAndChangesNothing()
+{
+    writeSessionRows({{"*BDE*LANGUAGE", "3"}});
+    bool refused = false;
+    for (const char* name : {"no_such_connection", ""}) {
+        try {
+            m_dbSync(nullptr, name, nullptr);
+        } catch (const korva::DatabaseError& e) {
+            // Caught by its own type across the library boundary, with a message that names the problem.
+            refused = true;
+            QVERIFY2(e.message().contains(QStringLiteral("conexão")), qPrintable(e.message()));
+        }
+        QVERIFY2(refused, name);
+        refused = false;
+    }
+    QCOMPARE(sessionRowCount(QStringLiteral("*BDE*%")), 1);
+    QCOMPARE(activeLanguage(), 2);
+    m_db->exec(QStringLiteral("DELETE FROM korva.korva_session"));
+}
+
+void TestModuleHost::secondDbSyncWithoutRowsFallsBackToPortuguese()
+{
+    writeSessionRows({{"*BDE*LANGUAGE", "3"}});
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    QCOMPARE(activeLanguage(), 3);
+    // The first call deleted the rows; the host wrote none again.
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    QCOMPARE(activeLanguage(), 1);
+}
+
+void TestModuleHost::languageEntryThatIsNotANumber_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("not a number") << "*BDE*LANGUAGE" << "ES";
+    QTest::newRow("no LANGUAGE entry") << "*BDE*DEFAULT COMPANY" << "1";
+    QTest::newRow("lower-case name") << "*BDE*language" << "x";
+}
+
+void TestModuleHost::languageEntryThatIsNotANumber()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    writeSessionRows({{"*BDE*LANGUAGE", "2"}});
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    QCOMPARE(activeLanguage(), 2);
+    writeSessionRows({{name, value}});
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    QCOMPARE(activeLanguage(), 1);
+}
+
+void TestModuleHost::modalScreenComparesClocks_data()
+{
+    // The server clock has whole seconds, so the live cases keep a margin of a second or two from the
+    // three-hour bound; the exact bounds are covered by the rules test.
+    QTest::addColumn<int>("offsetSeconds");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("same clock") << 0 << false;
+    QTest::newRow("server 3 h ahead") << 3 * 3600 << false;
+    QTest::newRow("server just under 3 h behind") << -(3 * 3600 - 2) << false;
+    QTest::newRow("server 3 h 2 s ahead") << 3 * 3600 + 2 << true;
+    QTest::newRow("server 3 h 2 s behind") << -(3 * 3600 + 2) << true;
+    QTest::newRow("server a day behind") << -24 * 3600 << true;
+}
+
+void TestModuleHost::modalScreenComparesClocks()
+{
+    QFETCH(int, offsetSeconds);
+    QFETCH(bool, warns);
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    setServerClockOffset(offsetSeconds);
+    const ModalObservation seen = callModal();
+    setServerClockOffset(0);
+
+    if (warns) {
+        QCOMPARE(seen.warningText, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        QCOMPARE(seen.warningButtons.size(), 1);
+        QVERIFY(!seen.screenShown);
+    } else {
+        QVERIFY(seen.warningText.isEmpty());
+        QVERIFY(seen.screenShown);
+        QVERIFY(seen.screenModal);
+    }
+    // Destroyed in both outcomes.
+    QVERIFY(!topLevel(QStringLiteral("F_REnderecamentoProduto")));
+}
+
+void TestModuleHost::modelessScreenIgnoresClock()
+{
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    setServerClockOffset(24 * 3600);
+    m_showScreen(nullptr, false); // returns at once
+    setServerClockOffset(0);
+
+    QPointer<QWidget> screen = topLevel(QStringLiteral("F_REnderecamentoProduto"));
+    QVERIFY(screen);
+    QVERIFY(screen->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QMessageBox*>(w) || !w->isVisible());
+    // Closing hides it; the module keeps it until it is unloaded.
+    screen->close();
+    QCoreApplication::processEvents();
+    QVERIFY(screen);
+    QVERIFY(!screen->isVisible());
+}
+
+void TestModuleHost::libExitReleasesModuleAndKeepsHostConnection()
+{
+    QPointer<QWidget> window = topLevel(QStringLiteral("KorvaModuleApplication"));
+    QPointer<QWidget> hiddenScreen = topLevel(QStringLiteral("F_REnderecamentoProduto"));
+    QVERIFY(window && hiddenScreen);
+
+    m_libExit();
+    for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"})
+        QVERIFY2(!topLevel(QString::fromLatin1(name)), name);
+    QVERIFY(!dispatcher());
+
+    QVERIFY(m_db->db().isOpen());
+    writeSessionRows({{"*BDE*LANGUAGE", "1"}});
+    QCOMPARE(sessionRowCount(QStringLiteral("*BDE*%")), 1);
+
+    // Unloading destroys what the host left open (the hidden modeless screen) before the code goes.
+    QVERIFY(m_library.unload());
+    QVERIFY(!window);
+    QVERIFY(!hiddenScreen);
+    QVERIFY(m_db->db().isOpen());
+    QCOMPARE(sessionRowCount(QStringLiteral("*BDE*%")), 1);
+}
+
+QTEST_MAIN(TestModuleHost)
+#include "tst_module_host.moc"
