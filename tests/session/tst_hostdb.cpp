@@ -225,6 +225,11 @@ private slots:
 
     void openConnectionErrors()
     {
+        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError,
+                                 hostdb::openConnection(QStringLiteral("sqlite:/proc/korva-not-allowed"), QStringLiteral("bad")));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("bad")));
+        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, hostdb::openConnection(QStringLiteral("sqlite:"), QStringLiteral("bad")));
+
         QString message;
         try {
             hostdb::openConnection(QStringLiteral("mysql://u:Segredo99@localhost/x"), QStringLiteral("bad"));
