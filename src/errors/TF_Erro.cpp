@@ -160,6 +160,14 @@ void TF_Erro::SpeedButton1Click(QObject*)
 
 void TF_Erro::Translate(QObject*, std::exception_ptr E)
 {
+    // The silent abort is dropped before the hook; should one arrive here all the same, show nothing.
+    try {
+        if (E)
+            std::rethrow_exception(E);
+    } catch (const korva::Abort&) {
+        return;
+    } catch (...) {
+    }
     const QString message = korva::exceptionMessage(E);
     try {
         if (message.contains(kAccountingMarker, Qt::CaseSensitive))

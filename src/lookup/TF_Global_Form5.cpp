@@ -70,7 +70,8 @@ TF_Global_Form5::TF_Global_Form5(QWidget* owner)
     Bevel_Panel->setFixedHeight(3);
     stripLayout->addWidget(Bevel_Panel);
 
-    m_layout->addWidget(Panel_ToolBar);
+    // The strip stays at the top whatever the client area holds.
+    m_layout->addWidget(Panel_ToolBar, 0, Qt::AlignTop);
 
     // Single fixed border, 398 x 210 client area, centred on the screen.
     setFixedSize(398, 210);
