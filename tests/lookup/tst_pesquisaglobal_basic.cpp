@@ -186,7 +186,9 @@ private slots:
         onModal([&](QWidget*) {
             QCOMPARE(dialog.Query->param(QStringLiteral("WordSearch")).toString(), QStringLiteral("%"));
             dialog.Word_Search->setText(QStringLiteral("  alfa "));
-            dialog.B_Pesquisa->click();
+            // Enter in the search panel runs the search and moves on to the list.
+            QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), dialog.DBGrid1);
             QCOMPARE(dialog.Query->param(QStringLiteral("WordSearch")).toString(), QStringLiteral("ALFA%"));
             while (dialog.DataSource1->canFetchMore({}))
                 dialog.DataSource1->fetchMore({});
