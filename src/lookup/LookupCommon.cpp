@@ -151,8 +151,13 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* panelRow = new QHBoxLayout(Panel1);
-    panelRow->setContentsMargins(4, 4, 4, 4);
+    auto* panelColumn = new QVBoxLayout(Panel1);
+    panelColumn->setContentsMargins(4, 4, 4, 2);
+    panelColumn->setSpacing(2);
+    auto* panelRow = new QHBoxLayout;
+    auto* caseRow = new QHBoxLayout;
+    panelColumn->addLayout(panelRow);
+    panelColumn->addLayout(caseRow);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(130);
@@ -161,6 +166,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     ComboBox2->addItems(options.operators);
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->setMinimumWidth(150);
     RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
     RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
     RadioMaiuscula->setChecked(true);
@@ -192,9 +198,10 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     bevel->setFrameShadow(QFrame::Sunken);
     toolbarColumn->addWidget(bevel);
 
-    panelRow->addWidget(RadioMaiuscula);
-    panelRow->addWidget(RadioMinuscula);
-    panelRow->addWidget(RadioIdentico);
+    caseRow->addWidget(RadioMaiuscula);
+    caseRow->addWidget(RadioMinuscula);
+    caseRow->addWidget(RadioIdentico);
+    caseRow->addStretch(1);
 
     DBGrid1 = new LookupGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
