@@ -368,8 +368,14 @@ int main(int argc, char** argv)
         return 0;
     }
     // Only `run` shows windows; the other commands work without a display.
-    if (commandName != QLatin1String("run") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay())
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay()) {
+        if (commandName == QLatin1String("run")) {
+            printLine(stderr, QStringLiteral("korva-host run: sem display (DISPLAY/WAYLAND_DISPLAY); use 'xvfb-run -a korva-host run' "
+                                             "ou gere o PDF com 'korva-host render --pdf ARQUIVO'"));
+            return 2;
+        }
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korva-host"));
@@ -394,7 +400,8 @@ int main(int argc, char** argv)
         printLine(stderr, QStringLiteral("korva-host %1: %2 (veja --help)").arg(commandName, e.message));
         return 2;
     } catch (...) {
-        printLine(stderr, QStringLiteral("korva-host %1: %2").arg(commandName, describe(std::current_exception())));
+        // Driver texts span several lines; the host reports one.
+        printLine(stderr, QStringLiteral("korva-host %1: %2").arg(commandName, describe(std::current_exception()).simplified()));
         return 1;
     }
 }

@@ -16,8 +16,13 @@
  * reads and deletes them.
  *
  * Failures leave the entry points as C++ exceptions (korva::Error and its subclasses, with the message
- * text), so host and module must share the C++ runtime. A failure while the library was being loaded
- * is reported by the next entry point called.
+ * text; all derive from std::exception), so host and module must share the C++ runtime. An unknown or
+ * closed connection name is refused before anything is changed.
+ *
+ * The module's start-up runs when the library is loaded and creates its hidden forms; create the
+ * QApplication before loading it. When the process has no QApplication at load, start-up is deferred
+ * to the first entry point, which creates a QApplication owned by the module if there is still none.
+ * A failure during start-up at load does not stop the host: it is thrown by the next entry point.
  */
 
 #ifdef __cplusplus
