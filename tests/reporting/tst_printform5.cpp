@@ -184,6 +184,9 @@ private slots:
         QCOMPARE(base.B_Envia->toolTip(), QStringLiteral("Send E-mail"));
         QCOMPARE(base.B_Visualiza->toolTip(), QStringLiteral("View the report on video"));
 
+        QCOMPARE(korva::translatedButtonText(QMessageBox::Ignore), QStringLiteral("&Ignore"));
+        dispatcher->setActiveLanguage(2);
+        QCOMPARE(korva::translatedButtonText(QMessageBox::Ignore), QStringLiteral("&Pasar por alto"));
         dispatcher->setActiveLanguage(1);
         QCOMPARE(base.B_Sair->text(), QStringLiteral("&Sair"));
         QCOMPARE(base.B_Visualiza->toolTip(), QStringLiteral("Exibir o relatório em vídeo"));
@@ -205,6 +208,7 @@ private slots:
         QCOMPARE(box.windowTitle(), QStringLiteral("Information"));
         QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&No"));
         QCOMPARE(korva::translatedButtonText(QMessageBox::NoToAll, korva::LanguageSpanish), QStringLiteral("N&o a todo"));
+        QCOMPARE(korva::translatedCaption(korva::MessageCaption::Confirm), QStringLiteral("Confirm")); // no dispatcher
         QCOMPARE(korva::translatedAllButtonText(korva::LanguageSpanish), QStringLiteral("&Todo"));
     }
 };
