@@ -67,6 +67,7 @@ private slots:
     void secondDbSyncWithoutRowsFallsBackToPortuguese();
     void languageEntryThatIsNotANumber_data();
     void languageEntryThatIsNotANumber();
+    void failedSessionReadKeepsLanguage();
     void modalScreenComparesClocks_data();
     void modalScreenComparesClocks();
     void modelessScreenIgnoresClock();
@@ -250,6 +251,29 @@ void TestModuleHost::languageEntryThatIsNotANumber()
     writeSessionRows({{name, value}});
     m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     QCOMPARE(activeLanguage(), 1);
+}
+
+void TestModuleHost::failedSessionReadKeepsLanguage()
+{
+    writeSessionRows({{"*BDE*LANGUAGE", "2"}});
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    QCOMPARE(activeLanguage(), 2);
+
+    // The session-row query fails inside the module; its database error reaches the host by type.
+    m_db->exec(QStringLiteral("ALTER TABLE korva.korva_session RENAME TO korva_session_away"));
+    bool refused = false;
+    try {
+        m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    } catch (const korva::DatabaseError&) {
+        refused = true;
+    }
+    m_db->exec(QStringLiteral("ALTER TABLE korva.korva_session_away RENAME TO korva_session"));
+    QVERIFY(refused);
+    QCOMPARE(activeLanguage(), 2);
+
+    writeSessionRows({{"*BDE*LANGUAGE", "3"}});
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    QCOMPARE(activeLanguage(), 3);
 }
 
 void TestModuleHost::modalScreenComparesClocks_data()
