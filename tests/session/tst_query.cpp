@@ -223,6 +223,28 @@ private slots:
         QVERIFY(q.eof());
     }
 
+    // Walking a large result once must not keep the rows already passed.
+    void unidirectionalKeepsOnlyRowsAhead()
+    {
+        Query q;
+        q.setUnidirectional(true);
+        q.setSql({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"),
+                  QStringLiteral("SELECT i FROM n")});
+        q.open();
+        long long sum = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            sum += q.field(0).asInteger();
+            QVERIFY(q.fetchedRowCount() - q.recNo() <= 1);
+        }
+        QCOMPARE(sum, 5000LL * 5001 / 2);
+        QCOMPARE(q.valueAt(0, 0), QVariant()); // passed rows are gone
+        QVERIFY(!q.moveTo(10));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.first());
+        q.close();
+        q.open(); // a new run starts at the first row again
+        QCOMPARE(q.field(0).asInteger(), 1);
+    }
+
     void openErrorsCarryTheDriverText()
     {
         Query q;

@@ -343,6 +343,7 @@ void Query::open()
         m_fieldTypes.push_back(QMetaType::Type(record.field(i).metaType().id()));
     }
     m_rows.clear();
+    m_base = 0;
     m_done = !query.isSelect();
     m_open = true;
     try {
@@ -351,9 +352,9 @@ void Query::open()
         close();
         throw;
     }
-    m_row = m_rows.empty() ? -1 : 0;
+    m_row = isEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = isEmpty();
     emit opened();
 }
 
@@ -372,6 +373,7 @@ void Query::close()
     m_open = false;
     m_done = true;
     m_rows.clear();
+    m_base = 0;
     m_fieldNames.clear();
     m_labels.clear();
     m_fieldTypes.clear();
@@ -440,11 +442,13 @@ void Query::fetchAll() { fetchMore(INT_MAX); }
 
 bool Query::eof() const { return m_eof; }
 bool Query::bof() const { return m_bof; }
-bool Query::isEmpty() const { return m_rows.empty(); }
+bool Query::isEmpty() const { return fetchedRowCount() == 0; }
 
 void Query::first()
 {
-    if (m_rows.empty()) {
+    if (m_base > 0)
+        throw DatabaseError(QStringLiteral("A unidirectional query cannot return to its first row"));
+    if (isEmpty()) {
         m_row = -1;
         m_bof = m_eof = true;
         return;
@@ -456,7 +460,7 @@ void Query::first()
 
 void Query::next()
 {
-    if (m_rows.empty()) {
+    if (isEmpty()) {
         m_eof = true;
         return;
     }
@@ -464,6 +468,10 @@ void Query::next()
         ++m_row;
         m_bof = false;
         m_eof = false;
+        while (m_unidirectional && m_base < m_row) {
+            m_rows.pop_front();
+            ++m_base;
+        }
     } else {
         m_eof = true;
     }
@@ -471,7 +479,7 @@ void Query::next()
 
 void Query::prior()
 {
-    if (m_row > 0) {
+    if (m_row > m_base) {
         --m_row;
         m_eof = false;
         m_bof = false;
@@ -483,7 +491,7 @@ void Query::prior()
 void Query::last()
 {
     fetchAll();
-    if (m_rows.empty()) {
+    if (isEmpty()) {
         m_row = -1;
         m_bof = m_eof = true;
         return;
@@ -495,7 +503,7 @@ void Query::last()
 
 bool Query::moveTo(int row)
 {
-    if (row < 0 || m_rows.empty())
+    if (row < m_base || isEmpty())
         return false;
     if (row >= fetchedRowCount())
         fetchMore(row + 1 - fetchedRowCount());
@@ -559,25 +567,25 @@ QString Query::displayLabel(int index) const
 
 QVariant Query::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= fetchedRowCount() || column < 0 || column >= fieldCount())
+    if (row < m_base || row >= fetchedRowCount() || column < 0 || column >= fieldCount())
         return {};
-    const QVariant& v = m_rows[row][column];
+    const QVariant& v = m_rows[size_t(row - m_base)][column];
     return v.isNull() ? QVariant() : v;
 }
 
 void Query::setLocalValue(int row, int column, const QVariant& value)
 {
-    if (row < 0 || row >= fetchedRowCount() || column < 0 || column >= fieldCount())
+    if (row < m_base || row >= fetchedRowCount() || column < 0 || column >= fieldCount())
         return;
-    m_rows[row][column] = value;
+    m_rows[size_t(row - m_base)][column] = value;
     emit localValueChanged(row, column);
 }
 
 QVariant Query::currentValue(int index) const
 {
-    if (!m_open || m_row < 0 || m_row >= fetchedRowCount() || index < 0 || index >= fieldCount())
+    if (!m_open || m_row < m_base || m_row >= fetchedRowCount() || index < 0 || index >= fieldCount())
         return {};
-    return m_rows[m_row][index];
+    return m_rows[size_t(m_row - m_base)][index];
 }
 
 } // namespace korva

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -89,9 +90,13 @@ public:
     int recNo() const { return m_row; } // 0-based current row; -1 when empty
 
     // Rows fetched so far, and fetching more (for lazy grids).
-    int fetchedRowCount() const { return int(m_rows.size()); }
+    int fetchedRowCount() const { return m_base + int(m_rows.size()); }
     bool canFetchMore() const;
     int fetchMore(int count); // returns rows added
+    // A unidirectional query keeps only the current row and those read ahead of it, so walking a
+    // large result once costs no memory per row; it cannot move back before the current row.
+    void setUnidirectional(bool on) { m_unidirectional = on; }
+    bool unidirectional() const { return m_unidirectional; }
     bool allFetched() const { return m_done; }
     // Reads every row still pending at the driver (another statement is about to run on the connection,
     // which would discard them on PostgreSQL).
@@ -149,7 +154,9 @@ private:
     std::vector<QString> m_fieldNames;
     std::vector<QString> m_labels;
     std::vector<QMetaType::Type> m_fieldTypes;
-    mutable std::vector<std::vector<QVariant>> m_rows;
+    mutable std::deque<std::vector<QVariant>> m_rows; // rows m_base.. of the result
+    int m_base = 0;
+    bool m_unidirectional = false;
 };
 
 } // namespace korva
