@@ -156,6 +156,65 @@ private:
     int m_rows = 0;
 };
 
+// One INSERT ... SELECT FROM unnest(array, array, ...) per batch: one array literal per column, which
+// the server parses far faster than a VALUES list of the same rows. Every value is generated here.
+class PostgresArrayInserter final : public Inserter {
+public:
+    PostgresArrayInserter(QSqlDatabase& db, const QString& table, const QStringList& columns, const QStringList& types)
+        : m_db(db), m_table(table), m_columns(columns), m_types(types), m_values(columns.size())
+    {
+    }
+
+    void add(const Row& row) override
+    {
+        for (int i = 0; i < row.size(); ++i) {
+            QString& out = m_values[i];
+            if (m_rows > 0)
+                out += QLatin1Char(',');
+            const QVariant& v = row.at(i);
+            if (v.isNull()) {
+                out += QLatin1String("NULL");
+            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                out += QString::number(v.toLongLong());
+            } else if (v.typeId() == QMetaType::Double) {
+                out += QString::number(v.toDouble(), 'g', 17);
+            } else {
+                QString text = v.toString();
+                text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+                text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+                out += QLatin1Char('"') + text + QLatin1Char('"');
+            }
+        }
+        if (++m_rows >= kBatch)
+            flush();
+    }
+
+    void flush() override
+    {
+        if (m_rows == 0)
+            return;
+        QStringList arrays;
+        for (int i = 0; i < m_values.size(); ++i) {
+            QString literal = QLatin1Char('{') + m_values[i] + QLatin1Char('}');
+            literal.replace(QLatin1Char('\''), QLatin1String("''"));
+            arrays << QStringLiteral("'%1'::%2[]").arg(literal, m_types[i]);
+            m_values[i].clear();
+        }
+        detail::exec(m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                               .arg(m_table, m_columns.join(QLatin1String(", ")), arrays.join(QLatin1String(", "))));
+        m_rows = 0;
+    }
+
+private:
+    static constexpr int kBatch = 5000;
+    QSqlDatabase& m_db;
+    QString m_table;
+    QStringList m_columns;
+    QStringList m_types;
+    QList<QString> m_values;
+    int m_rows = 0;
+};
+
 struct Cut {
     const char* name;
     bool feminine; // the state agrees with it: "Picanha Bovina Resfriada", "Acém Resfriado"
@@ -287,7 +346,16 @@ std::unique_ptr<Inserter> inserter(QSqlDatabase& db, sqlite3* handle, const QStr
 {
     if (handle)
         return std::make_unique<SqliteInserter>(handle, table, columns);
-    return std::make_unique<PostgresInserter>(db, table, columns);
+    QStringList types;
+    for (const QString& column : columns) {
+        const QString type = detail::scalar(db, QStringLiteral("SELECT format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                                                               "WHERE a.attrelid = CAST(? AS regclass) AND a.attname = ?"),
+                                            {table, column}).toString();
+        if (type.isEmpty() || type == QLatin1String("bytea"))
+            return std::make_unique<PostgresInserter>(db, table, columns);
+        types << type;
+    }
+    return std::make_unique<PostgresArrayInserter>(db, table, columns, types);
 }
 
 const char* const kDataTables[] = {
