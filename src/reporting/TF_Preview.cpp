@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -343,8 +344,18 @@ void TF_Preview::done(int result)
 void TF_Preview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow(this);
+    if (event->spontaneous())
+        return;
+    FormShow(this);
+    // The page field normally enters (and generates) when the window activates; a window manager
+    // that withholds activation must not leave the preview empty.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !Executed) {
+            NumEdit1->setFocus(Qt::OtherFocusReason);
+            if (!Executed)
+                NumEdit1Enter(NumEdit1);
+        }
+    });
 }
 
 void TF_Preview::FormShow(QObject*)

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
@@ -246,6 +247,21 @@ private slots:
         QVERIFY(closed);
         QCOMPARE(preview.result(), int(QDialog::Rejected));
         QVERIFY(!preview.ppViewer1->isGenerating());
+    }
+
+    void altSClosesAltIPrints()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview;
+        QSignalSpy printClicks(preview.B_Imprime, &QToolButton::clicked);
+        bool closed = false;
+        runPreview(preview, fixture.report, [&] {
+            QCOMPARE(preview.B_Imprime->shortcut(), QKeySequence(Qt::ALT | Qt::Key_I));
+            QTest::keyClick(preview.NumEdit1, Qt::Key_S, Qt::AltModifier);
+            closed = QTest::qWaitFor([&] { return !preview.isVisible(); }, 2000); // mnemonics animate the click
+        });
+        QVERIFY(closed);
+        QCOMPARE(printClicks.size(), 0);
     }
 
     // A second showing of the same window generates the report once more.
