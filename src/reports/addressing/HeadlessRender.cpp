@@ -1,9 +1,20 @@
 #include "reports/addressing/HeadlessRender.h"
 
+#include "reporting/engine/Report.h"
+#include "reports/addressing/AddressingReport.h"
 #include "session/Errors.h"
 
-void renderAddressingReportPdf(double, double, const QString&)
+#include <QScopeGuard>
+
+void renderAddressingReportPdf(double warehouse, double chamber, const QString& pdfPath)
 {
-    // Placeholder until the report engine is available: fail loudly rather than write nothing.
-    throw korva::Error(QStringLiteral("Addressing report rendering is not available in this build"));
+    if (pdfPath.trimmed().isEmpty())
+        throw korva::Error(QStringLiteral("Informe o arquivo PDF de saída"));
+    AddressingReport report;
+    report.openMaster(warehouse, chamber);
+    const auto closeMaster = qScopeGuard([&] { report.closeMaster(); });
+    report.ppReport1->setDeviceType(QStringLiteral("PDFFile"));
+    report.ppReport1->setTextFileName(pdfPath);
+    report.ppReport1->setShowPrintDialog(false);
+    report.ppReport1->print();
 }
