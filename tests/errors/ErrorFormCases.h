@@ -29,8 +29,9 @@
 
 namespace {
 
-// Runs `action` on the first modal window that appears within five seconds.
-inline void onModal(std::function<void(QWidget*)> action)
+// Runs `action` on the first modal window that appears within five seconds; the returned watcher
+// can be stopped early by deleting it.
+inline QPointer<QTimer> onModal(std::function<void(QWidget*)> action)
 {
     auto* timer = new QTimer;
     auto started = std::make_shared<QElapsedTimer>();
@@ -45,6 +46,7 @@ inline void onModal(std::function<void(QWidget*)> action)
             action(modal);
     });
     timer->start(20);
+    return timer;
 }
 
 } // namespace
@@ -222,12 +224,13 @@ private slots:
     void accountingErrorWithoutRecordsShowsNothingAndStillCleansUp()
     {
         bool anyWindow = false;
-        onModal([&](QWidget* modal) {
+        QPointer<QTimer> watcher = onModal([&](QWidget* modal) {
             anyWindow = true;
             modal->close();
         });
         form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(QStringLiteral("CTB_ONLINE"))));
         QTest::qWait(150); // longer than the watcher's polling interval
+        delete watcher;    // it must not outlive this test
         QVERIFY(!anyWindow);
         QVERIFY(ran(QStringLiteral("grava_inconsistencia")));
         QVERIFY(ran(QStringLiteral("zera_inconsistencia")));
