@@ -1,0 +1,269 @@
+// Addressing report benchmark (run by hand): the whole headless PDF run for all warehouses and
+// chambers against the sum of two floors, the database floor (the master query and every detail
+// query run and read, nothing else) and the paint floor (the same primitives painted straight into
+// QPdfWriter); the time to the preview's first page; pages, primitives and peak memory.
+//
+// Usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE]
+//   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB (the database must exist; --seed fills it).
+
+#include "reporting/engine/Document.h"
+#include "reporting/engine/LayoutRun.h"
+#include "reporting/engine/Report.h"
+#include "reporting/engine/TextMeasurer.h"
+#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingSql.h"
+#include "reports/addressing/HeadlessRender.h"
+#include "session/db/Database.h"
+#include "session/db/Dialect.h"
+#include "session/db/Query.h"
+#include "session/hostdb/HostDatabase.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace korva::report;
+
+namespace {
+
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k(key);
+    while (std::getline(in, line))
+        if (line.rfind(k, 0) == 0)
+            return std::stol(line.substr(k.size() + 1));
+    return -1;
+}
+
+// The paint floor (as the engine benchmark's): the document's primitives converted beforehand to
+// plain drawing operations in device units, then painted with the bare QPainter calls.
+struct FloorOp {
+    int kind;
+    QPointF a;
+    QPointF b;
+    QRectF rect;
+    int font;
+    QString text;
+    QColor color;
+    double penPx;
+    int image;
+};
+
+struct Floor {
+    std::vector<std::vector<FloorOp>> pages;
+    std::vector<QFont> fonts;
+    std::vector<double> ascents;
+    std::vector<QImage> images;
+};
+
+Floor makeFloor(const Document& doc, double dpi)
+{
+    Floor f;
+    const double ppm = dpi / 25.4;
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+    device.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    for (int i = 0; i < doc.fontCount(); ++i) {
+        f.fonts.push_back(makeQFont(doc.font(std::uint16_t(i)), doc.font(std::uint16_t(i)).pointSize));
+        f.ascents.push_back(QFontMetricsF(f.fonts.back(), &device).ascent());
+    }
+    for (int i = 0; i < doc.imageCount(); ++i)
+        f.images.push_back(doc.image(std::uint32_t(i)));
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        std::vector<FloorOp> ops;
+        for (const Primitive& q : doc.page(p).items) {
+            FloorOp op{int(q.kind), {}, {}, {}, q.font, {}, QColor::fromRgba(q.color), q.penWidthPt * 25.4 / 72 * ppm,
+                       int(q.ref)};
+            if (q.kind == PrimitiveKind::Text) {
+                op.a = QPointF(q.xMm * ppm, q.yMm * ppm + f.ascents[q.font]);
+                op.text = doc.text(q.ref);
+            } else if (q.kind == PrimitiveKind::Line) {
+                op.a = QPointF(q.xMm * ppm, q.yMm * ppm);
+                op.b = QPointF((q.xMm + q.widthMm) * ppm, q.yMm * ppm);
+            } else {
+                op.rect = QRectF(q.xMm * ppm, q.yMm * ppm, q.widthMm * ppm, q.heightMm * ppm);
+            }
+            ops.push_back(op);
+        }
+        f.pages.push_back(std::move(ops));
+    }
+    return f;
+}
+
+void writeFloor(const Floor& f, const QString& file, double wMm, double hMm)
+{
+    QPdfWriter writer(file);
+    writer.setResolution(1200);
+    writer.setPageSize(QPageSize(QSizeF(wMm, hMm), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    bool first = true;
+    for (const auto& ops : f.pages) {
+        if (!first)
+            writer.newPage();
+        first = false;
+        for (const FloorOp& op : ops) {
+            switch (PrimitiveKind(op.kind)) {
+            case PrimitiveKind::Text:
+                painter.setFont(f.fonts[size_t(op.font)]);
+                painter.setPen(op.color);
+                painter.drawText(op.a, op.text);
+                break;
+            case PrimitiveKind::Line: {
+                QPen pen(op.color);
+                pen.setWidthF(op.penPx);
+                pen.setCapStyle(Qt::FlatCap);
+                painter.setPen(pen);
+                painter.drawLine(op.a, op.b);
+                break;
+            }
+            case PrimitiveKind::Rect:
+                painter.fillRect(op.rect, op.color);
+                break;
+            case PrimitiveKind::Image:
+                painter.drawImage(op.rect, f.images[size_t(op.image)]);
+                break;
+            }
+        }
+    }
+}
+
+double dbFloorMs(int& masterRows, long& detailRows)
+{
+    QElapsedTimer t;
+    t.start();
+    korva::Query master;
+    master.setSql(korva::addressing::masterStatement());
+    master.setParamDouble(QStringLiteral("ALMOXARIFADO"), 0);
+    master.setParamDouble(QStringLiteral("CAMARA"), 0);
+    master.open();
+    korva::Query detail;
+    detail.setSql(korva::addressing::detailStatement());
+    masterRows = 0;
+    detailRows = 0;
+    qsizetype chars = 0;
+    for (; !master.eof(); master.next()) {
+        ++masterRows;
+        for (int i = 0; i < master.fieldCount(); ++i)
+            chars += master.field(i).asString().size();
+        detail.close();
+        detail.setParamDouble(QStringLiteral("ALMOXARIFADO"), master.field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+        detail.setParamDouble(QStringLiteral("CAMARA"), master.field(QStringLiteral("CODIGO_CAMARA")).asFloat());
+        detail.open();
+        for (; !detail.eof(); detail.next()) {
+            ++detailRows;
+            for (int i = 0; i < detail.fieldCount(); ++i)
+                chars += detail.field(i).asString().size();
+        }
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (chars < 0)
+        std::puts("");
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    QString url;
+    int seedScale = 0;
+    QTemporaryDir tmp;
+    QString pdf = tmp.filePath(QStringLiteral("addressing.pdf"));
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--url"))
+            url = args[i + 1];
+        else if (args[i] == QLatin1String("--seed"))
+            seedScale = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--pdf"))
+            pdf = args[i + 1];
+    }
+    if (url.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE]\n");
+        return 2;
+    }
+    try {
+        QSqlDatabase conn = korva::hostdb::openConnection(url, QStringLiteral("bench_host"));
+        if (seedScale > 0) {
+            QElapsedTimer s;
+            s.start();
+            korva::hostdb::installSchema(conn);
+            const auto stats = korva::hostdb::seed(conn, korva::hostdb::SeedOptions{seedScale});
+            std::printf("seeded scale %d in %.1f s: %lld addresses, %lld pallets, %lld labels\n", seedScale,
+                        double(s.elapsed()) / 1000, qlonglong(stats.addresses), qlonglong(stats.pallets),
+                        qlonglong(stats.labels));
+        }
+        korva::Database database;
+        database.adopt(QStringLiteral("bench_host"));
+        {
+            korva::Query company;
+            company.setSqlText(database.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
+                                                                   {QStringLiteral(":empresa")}));
+            company.setParamDouble(QStringLiteral("empresa"), 1);
+            company.execSql();
+        }
+
+        // Warm-up of the database caches and of the font machinery, not measured.
+        int masterRows = 0;
+        long detailRows = 0;
+        dbFloorMs(masterRows, detailRows);
+
+        const double dbMs = dbFloorMs(masterRows, detailRows);
+
+        QElapsedTimer t;
+        t.start();
+        renderAddressingReportPdf(0, 0, pdf);
+        const double wholeMs = double(t.nsecsElapsed()) / 1e6;
+
+        AddressingReport report;
+        report.openMaster(0, 0);
+        t.restart();
+        const std::shared_ptr<Document> doc = report.ppReport1->generate();
+        const double layoutMs = double(t.nsecsElapsed()) / 1e6;
+        report.closeMaster();
+        const Floor floor = makeFloor(*doc, 1200);
+        const QString floorPdf = tmp.filePath(QStringLiteral("floor.pdf"));
+        t.restart();
+        writeFloor(floor, floorPdf, doc->pageWidthMm(), doc->pageHeightMm());
+        const double paintMs = double(t.nsecsElapsed()) / 1e6;
+
+        // The preview: from the button to the first finished page, on a fresh report object.
+        AddressingReport preview;
+        t.restart();
+        preview.openMaster(0, 0);
+        auto run = preview.ppReport1->startLayout();
+        while (run->document()->finishedPageCount() < 1 && !run->step(20)) {
+        }
+        const double firstPageMs = double(t.nsecsElapsed()) / 1e6;
+        run->cancel();
+        run.reset();
+        preview.closeMaster();
+
+        std::printf("backend %s\n", qPrintable(database.dialect().name()));
+        std::printf("master rows %d, detail rows %ld, pages %d, primitives %zu\n", masterRows, detailRows,
+                    doc->pageCount(), doc->primitiveCount());
+        std::printf("database floor %.1f ms, paint floor %.1f ms, sum %.1f ms\n", dbMs, paintMs, dbMs + paintMs);
+        std::printf("whole PDF run %.1f ms (layout alone %.1f ms): %.2f x the floors\n", wholeMs, layoutMs,
+                    wholeMs / (dbMs + paintMs));
+        std::printf("preview first page %.1f ms\n", firstPageMs);
+        std::printf("peak RSS %ld kB, PDF %lld bytes\n", statusKb("VmHWM"), QFile(pdf).size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

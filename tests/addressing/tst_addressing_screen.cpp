@@ -1,0 +1,324 @@
+// The addressing screen: the exit validations with their messages and after-states, the lookups
+// (statement given to the dialog, the picked code written and validated at once, cancel), F3, and
+// the report buttons (validation first, preview released, print dialog reached from Imprime).
+#include "AddressingFixture.h"
+
+#include "controls/TNumEdit.h"
+#include "lookup/TF_PesquisaGlobal5Report.h"
+#include "reporting/ReportViewer.h"
+#include "reporting/TF_Preview.h"
+#include "reporting/engine/Document.h"
+#include "reporting/engine/Report.h"
+#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/TF_REnderecamentoProduto.h"
+#include "session/Errors.h"
+#include "session/ExceptionHook.h"
+#include "session/db/Database.h"
+#include "session/db/Query.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace korva;
+using korva::test::ScratchDatabase;
+
+namespace {
+
+// Acts on every modal window that comes up while it lives: message boxes are recorded and closed
+// with OK; any other modal window is handed to `onDialog`, which must close it.
+class ModalDriver : public QObject {
+public:
+    QStringList messages;
+    std::function<void(QWidget*)> onDialog;
+
+    ModalDriver()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal == m_last) {
+                // Still open long after it was handled: close it so that a failing test cannot hang.
+                if (++m_ticks > 100)
+                    if (auto* dialog = qobject_cast<QDialog*>(modal))
+                        dialog->reject();
+                return;
+            }
+            m_ticks = 0;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                m_last = box;
+                messages << box->text();
+                box->button(QMessageBox::Ok)->click();
+            } else if (onDialog && modal->isVisible()) {
+                m_last = modal;
+                onDialog(modal);
+            }
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    int m_ticks = 0;
+};
+
+} // namespace
+
+class AddressingScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScratchDatabase> host;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<TF_REnderecamentoProduto> screen;
+    QStringList failures;
+
+    void useBackend(int backend)
+    {
+        if (ScratchDatabase::Backend(backend) == ScratchDatabase::Backend::Postgres)
+            KORVA_REQUIRE_POSTGRES();
+        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend(backend), QStringLiteral("tst_addr_screen"));
+        korva::test::insertAddressingFixture(*host);
+        db = std::make_unique<Database>();
+        db->adopt(host->connectionName());
+    }
+
+    void openScreen()
+    {
+        screen = std::make_unique<TF_REnderecamentoProduto>();
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        korva::setExceptionHandler([this](std::exception_ptr e) { failures << korva::exceptionMessage(e); });
+        F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report();
+    }
+
+    void cleanupTestCase()
+    {
+        delete F_PesquisaGlobal5Report;
+        F_PesquisaGlobal5Report = nullptr;
+        korva::clearExceptionHandler();
+    }
+
+    void init() { failures.clear(); }
+
+    void cleanup()
+    {
+        screen.reset();
+        db.reset();
+        host.reset();
+    }
+
+    void initialState()
+    {
+        useBackend(int(ScratchDatabase::Backend::Sqlite));
+        openScreen();
+        QCOMPARE(screen->windowTitle(), QStringLiteral("Endereçamento de Produtos"));
+        QCOMPARE(screen->size(), QSize(530, 200));
+        QCOMPARE(screen->edtAlmoxarifado->text(), QStringLiteral("0"));
+        QCOMPARE(screen->edtCamara->text(), QStringLiteral("0"));
+        QCOMPARE(screen->lblAlmoxarifado->text(), QStringLiteral("<Todos>"));
+        QCOMPARE(screen->lblCamara->text(), QStringLiteral("<Todas>"));
+        QCOMPARE(screen->edtAlmoxarifado->geometry(), QRect(102, 92, 79, 21));
+        QCOMPARE(screen->b_Camara->geometry(), QRect(182, 117, 22, 21));
+        QCOMPARE(screen->lblCamara->geometry(), QRect(209, 121, 317, 13));
+        QCOMPARE(screen->b_Almoxarifado->focusPolicy(), Qt::NoFocus);
+        QWidget* next = screen->edtAlmoxarifado->nextInFocusChain();
+        while (next && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, static_cast<QWidget*>(screen->edtCamara));
+        QVERIFY(!screen->edtAlmoxarifado->showSeparator());
+        QVERIFY(screen->edtCamara->showSeparator());
+    }
+
+    void exitValidation_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("chamberField");
+        QTest::addColumn<double>("warehouse");
+        QTest::addColumn<double>("chamber");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("valueAfter");
+        QTest::addColumn<QString>("labelAfter");
+        const QString badWarehouse = QStringLiteral("Almoxarifado inválido ou não cadastrado no Sistema!");
+        const QString badChamber = QStringLiteral("Câmara inválida ou não cadastrada no Sistema!");
+        for (auto b : {ScratchDatabase::Backend::Sqlite, ScratchDatabase::Backend::Postgres}) {
+            const int be = int(b);
+            const char* n = b == ScratchDatabase::Backend::Sqlite ? "sqlite" : "postgres";
+            QTest::addRow("%s: warehouse 0", n) << be << false << 0.0 << 0.0 << QString() << 0.0 << QStringLiteral("<Todos>");
+            QTest::addRow("%s: warehouse found", n) << be << false << 9.0 << 0.0 << QString() << 9.0 << QStringLiteral("Ânfora");
+            QTest::addRow("%s: warehouse unknown: emptied", n) << be << false << 99.0 << 0.0 << badWarehouse << 0.0
+                                                              << QStringLiteral("<Todos>");
+            QTest::addRow("%s: chamber 0", n) << be << true << 5.0 << 0.0 << QString() << 0.0 << QStringLiteral("<Todas>");
+            QTest::addRow("%s: chamber of the warehouse", n) << be << true << 5.0 << 10.0 << QString() << 10.0
+                                                            << QStringLiteral("Câmara Fria 1");
+            QTest::addRow("%s: chamber of another warehouse: kept", n) << be << true << 5.0 << 30.0 << badChamber << 30.0
+                                                                      << QStringLiteral("<Todas>");
+            QTest::addRow("%s: chamber of any warehouse", n) << be << true << 0.0 << 30.0 << QString() << 30.0
+                                                            << QStringLiteral("Túnel");
+            QTest::addRow("%s: chamber with inactive addresses only", n) << be << true << 9.0 << 40.0 << QString()
+                                                                        << 40.0 << QStringLiteral("Vazia");
+        }
+    }
+
+    void exitValidation()
+    {
+        QFETCH(int, backend);
+        QFETCH(bool, chamberField);
+        QFETCH(double, warehouse);
+        QFETCH(double, chamber);
+        QFETCH(QString, message);
+        QFETCH(double, valueAfter);
+        QFETCH(QString, labelAfter);
+        useBackend(backend);
+        openScreen();
+        screen->edtAlmoxarifado->setValue(warehouse);
+        screen->edtCamara->setValue(chamber);
+        ModalDriver driver;
+        TNumEdit* field = chamberField ? screen->edtCamara : screen->edtAlmoxarifado;
+        QLabel* label = chamberField ? screen->lblCamara : screen->lblAlmoxarifado;
+        if (chamberField)
+            screen->edtCamaraExit(field);
+        else
+            screen->edtAlmoxarifadoExit(field);
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(driver.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(field->valueAsDouble(), valueAfter);
+        QCOMPARE(label->text(), labelAfter);
+        if (!message.isEmpty())
+            QCOMPARE(screen->focusWidget(), static_cast<QWidget*>(field));
+    }
+
+    // The warehouse lookup gives the dialog its statement; the first row (by name) is picked, its
+    // code written into the field and validated at once; cancel changes nothing.
+    void warehouseLookup()
+    {
+        useBackend(int(ScratchDatabase::Backend::Sqlite));
+        openScreen();
+        ModalDriver driver;
+        QString statement;
+        QWidget* shown = nullptr;
+        driver.onDialog = [&](QWidget* dialog) {
+            shown = dialog;
+            statement = F_PesquisaGlobal5Report->parametrosPesquisa.Sql;
+            F_PesquisaGlobal5Report->B_OK->click();
+        };
+        screen->b_Almoxarifado->click();
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(shown, static_cast<QWidget*>(F_PesquisaGlobal5Report));
+        QCOMPARE(statement, QStringLiteral("SELECT codigo_almoxarifado \"Código\", nome \"Nome\" , ativo FROM "
+                                           "korva_mat.almoxarifado order by nome"));
+        QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 5.0);
+        QCOMPARE(screen->lblAlmoxarifado->text(), QStringLiteral("Central"));
+
+        driver.onDialog = [&](QWidget*) { F_PesquisaGlobal5Report->B_Cancela->click(); };
+        screen->edtAlmoxarifado->setValue(9);
+        screen->b_Almoxarifado->click();
+        QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 9.0);
+        QCOMPARE(screen->lblAlmoxarifado->text(), QStringLiteral("Central"));
+        QCOMPARE(failures, QStringList());
+    }
+
+    // F3 in the chamber field (whatever the modifiers) opens the chamber lookup restricted to the
+    // warehouse in the field, the code written as a plain numeral whatever the locale.
+    void chamberLookupByF3_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::newRow("sqlite") << int(ScratchDatabase::Backend::Sqlite);
+        QTest::newRow("postgres") << int(ScratchDatabase::Backend::Postgres);
+    }
+    void chamberLookupByF3()
+    {
+        QFETCH(int, backend);
+        useBackend(backend);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+        openScreen();
+        screen->edtAlmoxarifado->setValue(5);
+        ModalDriver driver;
+        QString statement;
+        int rows = -1;
+        driver.onDialog = [&](QWidget*) {
+            statement = F_PesquisaGlobal5Report->parametrosPesquisa.Sql;
+            rows = F_PesquisaGlobal5Report->Query->fetchedRowCount();
+            F_PesquisaGlobal5Report->B_OK->click();
+        };
+        screen->edtCamara->setFocus();
+        QTest::keyClick(screen->edtCamara, Qt::Key_F3, Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(failures, QStringList());
+        QVERIFY2(statement.contains(QLatin1String("CASE WHEN 5 = 0 THEN E.CODIGO_ALMOXARIFADO ELSE 5 END")),
+                 qPrintable(statement));
+        QCOMPARE(rows, 2);
+        QCOMPARE(screen->edtCamara->valueAsDouble(), 10.0);
+        QCOMPARE(screen->lblCamara->text(), QStringLiteral("Câmara Fria 1"));
+        QCOMPARE(screen->edtCamara->text(), QStringLiteral("10")); // the key itself was not consumed
+    }
+
+    // Visualiza while a refused warehouse code is being edited: the message first, the field empties,
+    // then the preview of every warehouse; the preview window is released afterwards.
+    void previewAfterValidation()
+    {
+        useBackend(int(ScratchDatabase::Backend::Sqlite));
+        openScreen();
+        screen->activateWindow();
+        screen->edtAlmoxarifado->setFocus();
+        QTest::keyClicks(screen->edtAlmoxarifado, QStringLiteral("99"));
+        ModalDriver driver;
+        QStringList previewTexts;
+        QObject* previewOwner = nullptr;
+        driver.onDialog = [&](QWidget* dialog) {
+            auto* preview = qobject_cast<TF_Preview*>(dialog);
+            QVERIFY(preview);
+            QCOMPARE(preview, F_Preview);
+            previewOwner = preview->parent();
+            preview->ppViewer1->finishGeneration();
+            previewTexts = preview->ppViewer1->document()->textLines(0);
+            preview->B_Sair->click();
+        };
+        screen->B_Visualiza->click();
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(driver.messages, QStringList{QStringLiteral("Almoxarifado inválido ou não cadastrado no Sistema!")});
+        QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 0.0);
+        QCOMPARE(previewOwner, static_cast<QObject*>(screen.get()));
+        QVERIFY2(previewTexts.join(QLatin1Char('\n')).contains(QLatin1String("<Todos>")), qPrintable(previewTexts.join('\n')));
+        QCOMPARE(F_Preview, nullptr);
+        QVERIFY(!screen->report()->Q_Relatorio->isOpen());
+    }
+
+    // Imprime reaches the same handler, on the printer device, through the print dialog (cancelled).
+    void printGoesThroughThePrintDialog()
+    {
+        useBackend(int(ScratchDatabase::Backend::Sqlite));
+        openScreen();
+        ModalDriver driver;
+        bool printDialogShown = false;
+        driver.onDialog = [&](QWidget* dialog) {
+            printDialogShown = qobject_cast<QPrintDialog*>(dialog) != nullptr;
+            qobject_cast<QDialog*>(dialog)->reject();
+        };
+        screen->B_Imprime->click();
+        QCOMPARE(failures, QStringList());
+        QVERIFY(printDialogShown);
+        QCOMPARE(screen->report()->ppReport1->deviceType(), QStringLiteral("Printer"));
+        QVERIFY(screen->report()->ppReport1->allowPrintToFile());
+        QVERIFY(!screen->report()->Q_Relatorio->isOpen());
+    }
+};
+
+QTEST_MAIN(AddressingScreenTest)
+#include "tst_addressing_screen.moc"
