@@ -7,6 +7,9 @@
 
 namespace korva::addressing {
 
+// Each (warehouse, chamber) pair is probed for an active address through the index on the
+// address's warehouse and chamber, rather than grouping every address of the warehouses: the first
+// page of a preview then does not wait for a scan of all addresses.
 QStringList masterStatement()
 {
     return {
@@ -26,14 +29,17 @@ QStringList masterStatement()
         QStringLiteral("               CASE WHEN CAST(:CAMARA AS DOUBLE PRECISION) = 0 THEN '<Todas>'"),
         QStringLiteral("                    ELSE CAST(CA.CODIGO_CAMARA AS VARCHAR(20)) || ' - ' || CA.DESCRICAO"),
         QStringLiteral("               END P_CAMARA"),
-        QStringLiteral("          FROM KORVA_MAT.CAMARA CA"),
-        QStringLiteral("          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO EA ON EA.ID_CAMARA = CA.ID_CAMARA"),
-        QStringLiteral("          JOIN KORVA_MAT.ALMOXARIFADO AL ON AL.CODIGO_ALMOXARIFADO = EA.CODIGO_ALMOXARIFADO"),
-        QStringLiteral("         WHERE EA.ATIVO = 1"),
-        QStringLiteral("           AND (CAST(:ALMOXARIFADO AS DOUBLE PRECISION) = 0"),
-        QStringLiteral("                OR EA.CODIGO_ALMOXARIFADO = CAST(:ALMOXARIFADO AS DOUBLE PRECISION))"),
+        QStringLiteral("          FROM KORVA_MAT.ALMOXARIFADO AL"),
+        QStringLiteral("         CROSS JOIN KORVA_MAT.CAMARA CA"),
+        QStringLiteral("         WHERE (CAST(:ALMOXARIFADO AS DOUBLE PRECISION) = 0"),
+        QStringLiteral("                OR AL.CODIGO_ALMOXARIFADO = CAST(:ALMOXARIFADO AS DOUBLE PRECISION))"),
         QStringLiteral("           AND (CAST(:CAMARA AS DOUBLE PRECISION) = 0"),
         QStringLiteral("                OR CA.CODIGO_CAMARA = CAST(:CAMARA AS DOUBLE PRECISION))"),
+        QStringLiteral("           AND EXISTS (SELECT 1"),
+        QStringLiteral("                         FROM KORVA_MAT.ENDERECO_ALMOXARIFADO EA"),
+        QStringLiteral("                        WHERE EA.CODIGO_ALMOXARIFADO = AL.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("                          AND EA.ID_CAMARA = CA.ID_CAMARA"),
+        QStringLiteral("                          AND EA.ATIVO = 1)"),
         QStringLiteral("       ) X"),
         QStringLiteral(" GROUP BY X.CODIGO_ALMOXARIFADO,"),
         QStringLiteral("          X.DESCRICAO_ALMOXARIFADO,"),

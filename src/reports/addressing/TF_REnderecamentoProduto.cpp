@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -118,6 +119,14 @@ TF_REnderecamentoProduto::TF_REnderecamentoProduto(QWidget* owner) : TF_Print_Fo
     edtCamara = makeCodeField(this, "edtCamara", true, QRect(102, 118, 79, 21));
     b_Camara = makeLookupButton(this, "b_Camara", QRect(182, 117, 22, 21));
     lblCamara = makeNameLabel(this, "lblCamara", kTodas, QRect(209, 121, 317, 13));
+    // Both captions end 4 pixels left of their field; where the platform's font is wider than the
+    // one they were laid out for, they grow leftwards instead of being cut.
+    for (QLabel* caption : {Label2, Label1}) {
+        const int right = caption->geometry().right();
+        const int width = std::max(caption->width(), caption->sizeHint().width());
+        caption->setGeometry(right - width + 1, caption->y(), width, caption->height());
+        caption->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    }
     Label2->setBuddy(edtAlmoxarifado);
     Label1->setBuddy(edtCamara);
     setTabOrder(edtAlmoxarifado, edtCamara);
