@@ -1,6 +1,7 @@
 #include "lookup/LookupCommon.h"
 
 #include "lookup/QueryTableModel.h"
+#include "session/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
 
@@ -316,6 +317,29 @@ void LookupDialogBase::setCurrentRow(int row)
         ++column;
     DBGrid1->setCurrentIndex(model->index(row, column));
     Query->moveTo(row);
+}
+
+void LookupDialogBase::openWithCurrentCondition()
+{
+    WaitCursor wait;
+    QStringList lines = Query->sql();
+    statement::replaceFilterBlock(lines, currentConditionLine());
+    Query->setSql(lines);
+    Query->open();
+}
+
+void LookupDialogBase::acceptSingleMatch()
+{
+    if (Query->isEmpty())
+        return;
+    Query->first();
+    Query->next();
+    if (Query->eof()) {
+        B_OK->click();
+        return;
+    }
+    setCurrentRow(0);
+    throw Abort();
 }
 
 void LookupDialogBase::queryOpened()

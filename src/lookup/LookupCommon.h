@@ -113,6 +113,11 @@ protected:
     void fillColumnList();
     // Makes row `row` current in the grid and in the query.
     void setCurrentRow(int row);
+    // Rewrites the filter block with the current search condition and re-opens the query.
+    void openWithCurrentCondition();
+    // Auto-accept of a search result: one row accepts the dialog; at the second row the first row
+    // becomes current and the user action ends silently (throws korva::Abort). Reads at most two rows.
+    void acceptSingleMatch();
     // Lets the grid's current row follow the query after every opening (first row current).
     virtual void queryOpened();
 

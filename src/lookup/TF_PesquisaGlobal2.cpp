@@ -78,11 +78,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
 
 void TF_PesquisaGlobal2::B_LocalizaClick()
 {
-    WaitCursor wait;
-    QStringList lines = Query->sql();
-    statement::replaceFilterBlock(lines, currentConditionLine());
-    Query->setSql(lines);
-    Query->open();
+    openWithCurrentCondition();
 }
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(int column)

@@ -98,24 +98,8 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 
 void TF_PesquisaGlobal5::B_LocalizaClick()
 {
-    {
-        WaitCursor wait;
-        QStringList lines = Query->sql();
-        statement::replaceFilterBlock(lines, currentConditionLine());
-        Query->setSql(lines);
-        Query->open();
-    }
-    // Auto-accept: reads at most two rows whatever the size of the result.
-    if (Query->isEmpty())
-        return;
-    Query->first();
-    Query->next();
-    if (Query->eof()) {
-        B_OK->click();
-        return;
-    }
-    setCurrentRow(0);
-    throw Abort();
+    openWithCurrentCondition();
+    acceptSingleMatch();
 }
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(int column)

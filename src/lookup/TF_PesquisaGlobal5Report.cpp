@@ -291,16 +291,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
         Query->setSql(lines);
         Query->open();
     }
-    if (Query->isEmpty())
-        return;
-    Query->first();
-    Query->next();
-    if (Query->eof()) {
-        B_OK->click();
-        return;
-    }
-    setCurrentRow(0);
-    throw Abort();
+    acceptSingleMatch();
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick()
