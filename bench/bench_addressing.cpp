@@ -1,12 +1,15 @@
 // Addressing report benchmark (run by hand): the whole headless PDF run for all warehouses and
 // chambers against the sum of two floors, the database floor (the master query and every detail
 // query run and read, nothing else) and the paint floor (the same primitives painted straight into
-// QPdfWriter); the time to the preview's first page; pages, primitives and peak memory.
+// QPdfWriter); the time from the button to the preview's first page painted; pages, primitives and
+// peak memory. With --first-page-only yes, only the preview is timed.
 //
-// Usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE]
+// Usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--first-page-only yes]
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB (the database must exist; --seed fills it).
 
 #include "PaintFloor.h"
+#include "reporting/ReportViewer.h"
+#include "reporting/TF_Preview.h"
 #include "reporting/engine/Document.h"
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/Report.h"
@@ -21,15 +24,19 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QTimer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace korva::report;
 
@@ -59,6 +66,7 @@ double dbFloorMs(int& masterRows, long& detailRows)
     master.open();
     korva::Query detail;
     detail.setSql(korva::addressing::detailStatement());
+    detail.setPlanEachOpen(true); // as the report's detail query
     masterRows = 0;
     detailRows = 0;
     qsizetype chars = 0;
@@ -82,14 +90,69 @@ double dbFloorMs(int& masterRows, long& detailRows)
     return ms;
 }
 
+// Stamps the time of the viewer's first paint that shows a page, then closes the preview.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(TF_Preview& preview, const QElapsedTimer& clock) : m_preview(preview), m_clock(clock)
+    {
+        preview.ppViewer1->viewport()->installEventFilter(this);
+    }
+    double ms = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const auto document = m_preview.ppViewer1->document();
+        if (event->type() == QEvent::Paint && !m_seen && document && document->finishedPageCount() >= 1) {
+            m_seen = true;
+            // Runs once this paint has been done.
+            QTimer::singleShot(0, &m_preview, [this] {
+                ms = double(m_clock.nsecsElapsed()) / 1e6;
+                m_preview.done(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    TF_Preview& m_preview;
+    const QElapsedTimer& m_clock;
+    bool m_seen = false;
+};
+
+// The preview as the screen opens it, on a fresh report object each time: from the button (the
+// master query opened, the preview window made and shown, the layout run) to the viewer's first paint
+// of page 1. The times sorted.
+std::vector<double> firstPageRuns(int count)
+{
+    std::vector<double> firstPages;
+    for (int i = 0; i < count; ++i) {
+        AddressingReport report;
+        QElapsedTimer t;
+        t.start();
+        report.openMaster(0, 0);
+        report.ppReport1->setDeviceType(QStringLiteral("Screen"));
+        TF_Preview preview;
+        FirstPaintWatch watch(preview, t);
+        preview.Execute(*report.ppReport1);
+        report.closeMaster();
+        if (watch.ms < 0)
+            throw std::runtime_error("the preview closed before it showed a page");
+        firstPages.push_back(watch.ms);
+    }
+    std::sort(firstPages.begin(), firstPages.end());
+    return firstPages;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QString url;
     int seedScale = 0;
+    bool firstPageOnly = false;
     QTemporaryDir tmp;
     QString pdf = tmp.filePath(QStringLiteral("addressing.pdf"));
     const QStringList args = app.arguments().mid(1);
@@ -100,9 +163,11 @@ int main(int argc, char** argv)
             seedScale = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--pdf"))
             pdf = args[i + 1];
+        else if (args[i] == QLatin1String("--first-page-only"))
+            firstPageOnly = args[i + 1] == QLatin1String("yes");
     }
     if (url.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE]\n");
+        std::fprintf(stderr, "usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--first-page-only yes]\n");
         return 2;
     }
     try {
@@ -124,6 +189,14 @@ int main(int argc, char** argv)
                                                                    {QStringLiteral(":empresa")}));
             company.setParamDouble(QStringLiteral("empresa"), 1);
             company.execSql();
+        }
+
+        if (firstPageOnly) {
+            firstPageRuns(1); // warm-up, not measured
+            const std::vector<double> runs = firstPageRuns(9);
+            std::printf("preview first page %.1f ms (median of %zu; fastest %.1f, slowest %.1f)\n",
+                        runs[runs.size() / 2], runs.size(), runs.front(), runs.back());
+            return 0;
         }
 
         // Warm-up of the database caches and of the font machinery, not measured.
@@ -150,17 +223,8 @@ int main(int argc, char** argv)
         writeFloor(floor, floorPdf, doc->pageWidthMm(), doc->pageHeightMm());
         const double paintMs = double(t.nsecsElapsed()) / 1e6;
 
-        // The preview: from the button to the first finished page, on a fresh report object.
-        AddressingReport preview;
-        t.restart();
-        preview.openMaster(0, 0);
-        auto run = preview.ppReport1->startLayout();
-        while (run->document()->finishedPageCount() < 1 && !run->step(20)) {
-        }
-        const double firstPageMs = double(t.nsecsElapsed()) / 1e6;
-        run->cancel();
-        run.reset();
-        preview.closeMaster();
+        const std::vector<double> firstPages = firstPageRuns(5);
+        const double firstPageMs = firstPages[firstPages.size() / 2];
 
         std::printf("backend %s\n", qPrintable(database.dialect().name()));
         std::printf("master rows %d, detail rows %ld, pages %d, primitives %zu\n", masterRows, detailRows,
@@ -168,7 +232,8 @@ int main(int argc, char** argv)
         std::printf("database floor %.1f ms, paint floor %.1f ms, sum %.1f ms\n", dbMs, paintMs, dbMs + paintMs);
         std::printf("whole PDF run %.1f ms (layout alone %.1f ms): %.2f x the floors\n", wholeMs, layoutMs,
                     wholeMs / (dbMs + paintMs));
-        std::printf("preview first page %.1f ms\n", firstPageMs);
+        std::printf("preview first page %.1f ms (median of 5; fastest %.1f, slowest %.1f)\n", firstPageMs, firstPages.front(),
+                    firstPages.back());
         std::printf("peak RSS %ld kB, PDF %lld bytes\n", statusKb("VmHWM"), QFile(pdf).size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());

@@ -87,7 +87,7 @@ void ReportViewer::generate()
     try {
         const OverrideCursor busy;
         while (!m_run->isFinished() && m_run->document()->finishedPageCount() < 1)
-            m_run->step(FirstPageBudgetMs);
+            m_run->step(FirstPageBudgetMs, 1);
     } catch (...) {
         m_run.reset();
         pagesArrived();

@@ -468,6 +468,16 @@ void TestLayout::progressiveLayoutMatchesGenerate()
     for (int p = 0; p < doc->pageCount(); ++p)
         QCOMPARE(doc->textLines(p), whole->textLines(p));
 
+    // A preview asks for its first page: the step ends as soon as that page is made, whatever the
+    // time left, and the run goes on from there to the same pages.
+    auto first = f.report.startLayout();
+    QVERIFY(!first->step(60000, 1));
+    QCOMPARE(first->document()->finishedPageCount(), 1);
+    QCOMPARE(first->document()->pageCount(), 2);
+    first->runToEnd();
+    QCOMPARE(first->document()->pageCount(), whole->pageCount());
+    QCOMPARE(first->document()->textLines(1), whole->textLines(1));
+
     auto cancelled = f.report.startLayout();
     cancelled->step(0);
     cancelled->cancel();

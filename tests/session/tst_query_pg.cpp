@@ -106,6 +106,36 @@ private slots:
         QCOMPARE(count.field("n").asInteger(), 1);
     }
 
+    // PostgreSQL settles on a generic plan after five runs of a prepared statement; a query told to
+    // plan each open gets a plan for its own values every time, and still leaves one statement behind.
+    void planEachOpen()
+    {
+        const QString text = QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 100) g WHERE g <= CAST(:n AS integer)");
+        Query plans;
+        plans.setSqlText(QStringLiteral("SELECT generic_plans, custom_plans FROM pg_prepared_statements "
+                                        "WHERE statement LIKE '%generate_series(1, 100)%'"));
+        for (const bool each : {false, true}) {
+            Query q;
+            q.setPlanEachOpen(each);
+            q.setSqlText(text);
+            for (int i = 0; i < 12; ++i) {
+                q.setParamDouble(QStringLiteral("n"), i * 7);
+                q.open();
+                QCOMPARE(q.field("n").asInteger(), std::min(i * 7, 100));
+            }
+            plans.open();
+            plans.fetchAll();
+            QCOMPARE(plans.fetchedRowCount(), 1);
+            if (each) {
+                QCOMPARE(plans.field("generic_plans").asInteger(), 0);
+                QCOMPARE(plans.field("custom_plans").asInteger(), 1);
+            } else {
+                QVERIFY(plans.field("generic_plans").asInteger() > 0);
+            }
+            plans.close();
+        }
+    }
+
     void lazyFetch()
     {
         Query q;

@@ -714,7 +714,7 @@ LayoutRun::LayoutRun(Report& report)
 
 LayoutRun::~LayoutRun() = default;
 
-bool LayoutRun::step(int budgetMs)
+bool LayoutRun::step(int budgetMs, int untilFinishedPages)
 {
     if (m_finished)
         return true;
@@ -728,6 +728,8 @@ bool LayoutRun::step(int budgetMs)
                 m_impl.reset();
                 return true;
             }
+            if (untilFinishedPages > 0 && m_document->finishedPageCount() >= untilFinishedPages)
+                return false;
             if ((count & 31) == 0 && timer.elapsed() >= budgetMs)
                 return false;
         }

@@ -25,8 +25,10 @@ public:
 
     std::shared_ptr<Document> document() const { return m_document; }
 
-    // Lays out for about budgetMs milliseconds; true when the layout is finished.
-    bool step(int budgetMs);
+    // Lays out for about budgetMs milliseconds, or until the document has untilFinishedPages finished
+    // pages when that is given (a preview shows its first page as soon as it is made); true when the
+    // layout is finished.
+    bool step(int budgetMs, int untilFinishedPages = 0);
     void runToEnd();
     bool isFinished() const { return m_finished; }
     // Stops the layout; the document keeps the pages made so far and is marked complete.

@@ -67,6 +67,8 @@ AddressingReport::AddressingReport(QObject* parent) : QObject(parent)
     Q_SubRelatorio = new korva::Query(this);
     Q_SubRelatorio->setObjectName(QStringLiteral("Q_SubRelatorio"));
     Q_SubRelatorio->setSql(korva::addressing::detailStatement());
+    // Chambers range from a handful of addresses to thousands: each pair gets a plan for its own size.
+    Q_SubRelatorio->setPlanEachOpen(true);
 
     ppDBPipeline1 = new DataPipeline(this);
     ppDBPipeline1->setObjectName(QStringLiteral("ppDBPipeline1"));

@@ -9,7 +9,8 @@ namespace korva::addressing {
 
 // Each (warehouse, chamber) pair is probed for an active address through the index on the
 // address's warehouse and chamber, rather than grouping every address of the warehouses: the first
-// page of a preview then does not wait for a scan of all addresses.
+// page of a preview then does not wait for a scan of all addresses. The OFFSET keeps PostgreSQL from
+// turning the probe into a join that reads every active address.
 QStringList masterStatement()
 {
     return {
@@ -39,7 +40,8 @@ QStringList masterStatement()
         QStringLiteral("                         FROM KORVA_MAT.ENDERECO_ALMOXARIFADO EA"),
         QStringLiteral("                        WHERE EA.CODIGO_ALMOXARIFADO = AL.CODIGO_ALMOXARIFADO"),
         QStringLiteral("                          AND EA.ID_CAMARA = CA.ID_CAMARA"),
-        QStringLiteral("                          AND EA.ATIVO = 1)"),
+        QStringLiteral("                          AND EA.ATIVO = 1"),
+        QStringLiteral("                        LIMIT 1 OFFSET 0)"),
         QStringLiteral("       ) X"),
         QStringLiteral(" GROUP BY X.CODIGO_ALMOXARIFADO,"),
         QStringLiteral("          X.DESCRICAO_ALMOXARIFADO,"),

@@ -301,7 +301,10 @@ QSqlQuery& Query::run()
         return *m_query;
     }
 
-    if (!m_query || m_preparedText != statement.text || m_preparedConnection != connection.connectionName()) {
+    // Re-preparing costs a round trip for the old statement's DEALLOCATE and one for the PREPARE; each
+    // first execution of a prepared statement is planned for the values it is given.
+    const bool replan = m_planEachOpen && postgres;
+    if (!m_query || replan || m_preparedText != statement.text || m_preparedConnection != connection.connectionName()) {
         m_query.reset();
         m_preparedText.clear();
         auto query = std::make_unique<QSqlQuery>(connection);

@@ -97,6 +97,11 @@ public:
     // large result once costs no memory per row; it cannot move back before the current row.
     void setUnidirectional(bool on) { m_unidirectional = on; }
     bool unidirectional() const { return m_unidirectional; }
+    // A statement reopened with values whose best plan differs from one open to the next (a few rows
+    // for one key, thousands for the next) is planned again for each open with the values bound, rather
+    // than the server settling on one generic plan for every value (PostgreSQL does after five runs).
+    void setPlanEachOpen(bool on) { m_planEachOpen = on; }
+    bool planEachOpen() const { return m_planEachOpen; }
     bool allFetched() const { return m_done; }
     // Reads every row still pending at the driver (another statement is about to run on the connection,
     // which would discard them on PostgreSQL).
@@ -157,6 +162,7 @@ private:
     mutable std::deque<std::vector<QVariant>> m_rows; // rows m_base.. of the result
     int m_base = 0;
     bool m_unidirectional = false;
+    bool m_planEachOpen = false;
 };
 
 } // namespace korva
