@@ -59,6 +59,8 @@ QStringList masterStatement()
 // takes the stock rows (and the description) of both. Empty texts count as missing, as they do on
 // the host's Oracle database, so a stocked row without a product shows EN's "-". The parameters come
 // from the master row's integer codes; comparing integers with integers keeps the indexes usable.
+// Duplicates of either stock branch are removed once, by the outer grouping on all five columns; the
+// grouping lists its columns in the order of the sort, so one sort serves both.
 QStringList detailStatement()
 {
     return {
@@ -84,7 +86,7 @@ QStringList detailStatement()
         QStringLiteral("                   AND CA.CODIGO_CAMARA = CAST(CAST(:CAMARA AS DOUBLE PRECISION) AS BIGINT)"),
         QStringLiteral("               ) EN"),
         QStringLiteral("          LEFT JOIN"),
-        QStringLiteral("               (SELECT DISTINCT CA.CODIGO_CAMARA, -- pallets"),
+        QStringLiteral("               (SELECT CA.CODIGO_CAMARA, -- pallets"),
         QStringLiteral("                       CA.DESCRICAO DESCRICAO_CAMARA,"),
         QStringLiteral("                       EA.BUSCA CODIGO_ENDERECAMENTO,"),
         QStringLiteral("                       EA.DESCRICAO DESCRICAO_ENDERECO,"),
@@ -117,11 +119,11 @@ QStringList detailStatement()
         QStringLiteral("                   AND CA.CODIGO_CAMARA = CAST(CAST(:CAMARA AS DOUBLE PRECISION) AS BIGINT)"),
         QStringLiteral("               ) X1 ON X1.CODIGO_ENDERECAMENTO = NULLIF(EN.CODIGO_ENDERECAMENTO, '')"),
         QStringLiteral("       ) X2"),
-        QStringLiteral(" GROUP BY X2.CODIGO_CAMARA,"),
-        QStringLiteral("          X2.DESCRICAO_CAMARA,"),
+        QStringLiteral(" GROUP BY X2.DESCRICAO_ENDERECO,"),
+        QStringLiteral("          X2.DESCRICAO_PRODUTO,"),
         QStringLiteral("          X2.CODIGO_ENDERECAMENTO,"),
-        QStringLiteral("          X2.DESCRICAO_ENDERECO,"),
-        QStringLiteral("          X2.DESCRICAO_PRODUTO"),
+        QStringLiteral("          X2.DESCRICAO_CAMARA,"),
+        QStringLiteral("          X2.CODIGO_CAMARA"),
         QStringLiteral(" ORDER BY X2.DESCRICAO_ENDERECO,"),
         QStringLiteral("          X2.DESCRICAO_PRODUTO,"),
         QStringLiteral("          X2.CODIGO_ENDERECAMENTO,"),
