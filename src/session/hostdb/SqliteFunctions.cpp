@@ -249,6 +249,18 @@ void setRole(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_null(ctx);
 }
 
+// upper() and lower() over the whole of Unicode, as on the host's server databases; SQLite's own fold
+// only A-Z, so "ação" would not match "AÇÃO" in a case-insensitive search.
+void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = textArg(argv[0]);
+    resultText(ctx, sqlite3_user_data(ctx) ? text.toUpper() : text.toLower());
+}
+
 void destroyState(void* p)
 {
     delete static_cast<StatePtr*>(p);
@@ -299,6 +311,23 @@ void registerSqliteFunctions(QSqlDatabase& db)
     sqlite3_finalize(probe);
     if (present)
         return;
+
+    // As on the server databases, LIKE tells upper from lower case; case-insensitive searches say so
+    // with upper() or lower() on both sides.
+    static int upperTag = 1;
+    const struct {
+        const char* name;
+        void* upper;
+    } folds[] = {{"upper", &upperTag}, {"lower", nullptr}};
+    for (const auto& fold : folds) {
+        if (sqlite3_create_function_v2(handle, fold.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, fold.upper, caseFunction,
+                                       nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("Falha ao registrar a função %1: %2")
+                                    .arg(QLatin1String(fold.name), QString::fromUtf8(sqlite3_errmsg(handle))));
+    }
+    if (sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("Falha ao configurar LIKE: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
 
     auto shared = std::make_shared<SessionState>();
     for (const FunctionDef& f : kFunctions) {
