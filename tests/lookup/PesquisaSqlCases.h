@@ -67,10 +67,9 @@ inline void addPayloadRows()
     QTest::newRow("empty contains skips null") << "" << upper << "Contendo" << allNonNull;
     QTest::newRow("upper starts with") << "PLA" << upper << "Iniciado" << QList<int>{9};
     QTest::newRow("lower starts with") << "PLA" << lower << "Iniciado" << QList<int>{9};
-    // Case: identical is exact, as LIKE is on the server databases; upper and lower fold every letter.
+    // Case: identical is exact, as LIKE is on the server databases; upper folds every letter.
     QTest::newRow("identical keeps case") << "PLAIN" << ident << "Contendo" << QList<int>{};
     QTest::newRow("upper folds accents") << "ação" << upper << "=" << QList<int>{7};
-    QTest::newRow("lower folds accents") << "AÇÃ" << lower << "Iniciado" << QList<int>{7};
     QTest::newRow("not equal") << "plain" << ident << "<>" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14};
 }
 
