@@ -328,6 +328,31 @@ void LookupDialogBase::openWithCurrentCondition()
     Query->open();
 }
 
+void LookupDialogBase::showSearchPanel(bool shown)
+{
+    B_Localiza->setVisible(shown);
+    Panel1->setVisible(shown);
+    Pesquisar1->setEnabled(shown);
+    m_panelShown = shown;
+}
+
+void LookupDialogBase::enableTitleSort()
+{
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { guarded([&] { DBGrid1TitleClick(column); }); });
+}
+
+void LookupDialogBase::DBGrid1TitleClick(int column)
+{
+    if (!Query->isOpen() || column < 0 || column >= Query->fieldCount())
+        return;
+    WaitCursor wait;
+    QStringList lines = Query->sql();
+    statement::replaceOrderBlock(lines, statement::orderByLine(Query->fieldName(column)));
+    Query->setSql(lines);
+    Query->open();
+}
+
 void LookupDialogBase::acceptSingleMatch()
 {
     if (Query->isEmpty())

@@ -102,6 +102,9 @@ public:
     // The search (B_Localiza); throws korva::Abort for the silent end of the auto-accept rule.
     virtual void B_LocalizaClick();
 
+    // Orders the statement by a grid column and re-opens the query (a title click, where enabled).
+    void DBGrid1TitleClick(int column);
+
     statement::CaseOption caseOption() const;
 
 protected:
@@ -118,6 +121,10 @@ protected:
     // Auto-accept of a search result: one row accepts the dialog; at the second row the first row
     // becomes current and the user action ends silently (throws korva::Abort). Reads at most two rows.
     void acceptSingleMatch();
+    // Shows or hides the search panel together with its search button and menu entry.
+    void showSearchPanel(bool shown);
+    // Grid title clicks run DBGrid1TitleClick.
+    void enableTitleSort();
     // Lets the grid's current row follow the query after every opening (first row current).
     virtual void queryOpened();
 

@@ -7,8 +7,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 
@@ -38,8 +38,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
     // Enter in any control of the search panel runs the search.
     setPopupMenu(Panel1, PopupMenu2);
     connect(DBGrid1, &QTableView::doubleClicked, B_OK, &QToolButton::click);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { guarded([&] { DBGrid1TitleClick(column); }); });
+    enableTitleSort();
 }
 
 TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
@@ -50,25 +49,14 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
     Query->close();
     Query->setSql(statement::wrap(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQ")));
 
-    struct CloseOnExit {
-        korva::Query* query;
-        ~CloseOnExit() { query->close(); }
-    } closer{Query};
+    const auto closer = qScopeGuard([this] { Query->close(); });
     Query->open();
 
+    showSearchPanel(Style == pgWordSearch);
     if (Style == pgWordSearch) {
-        B_Pesquisa->setVisible(true);
-        Panel1->setVisible(true);
-        Pesquisar1->setEnabled(true);
         fillColumnList();
         ComboBox1->setCurrentIndex(DefaultField - 1);
         ComboBox2->setCurrentIndex(DefaultOperator - 1);
-        m_panelShown = true;
-    } else {
-        B_Pesquisa->setVisible(false);
-        Panel1->setVisible(false);
-        Pesquisar1->setEnabled(false);
-        m_panelShown = false;
     }
 
     if (exec() != QDialog::Accepted)
@@ -79,17 +67,6 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
 void TF_PesquisaGlobal2::B_LocalizaClick()
 {
     openWithCurrentCondition();
-}
-
-void TF_PesquisaGlobal2::DBGrid1TitleClick(int column)
-{
-    if (!Query->isOpen() || column < 0 || column >= Query->fieldCount())
-        return;
-    WaitCursor wait;
-    QStringList lines = Query->sql();
-    statement::replaceOrderBlock(lines, statement::orderByLine(Query->fieldName(column)));
-    Query->setSql(lines);
-    Query->open();
 }
 
 void TF_PesquisaGlobal2::showEvent(QShowEvent* event)

@@ -17,7 +17,6 @@ public:
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
     void B_LocalizaClick() override;
-    void DBGrid1TitleClick(int column);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 
@@ -43,8 +43,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
     connect(Word_Search, &QLineEdit::textChanged, this,
             [this](const QString& text) { B_Localiza->setEnabled(!text.isEmpty()); });
     connect(DBGrid1, &QTableView::doubleClicked, B_OK, &QToolButton::click);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { guarded([&] { DBGrid1TitleClick(column); }); });
+    enableTitleSort();
 }
 
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
@@ -60,16 +59,11 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
         lines.append(statement::orderByLine(order));
     Query->setSql(lines);
 
-    struct CloseOnExit {
-        korva::Query* query;
-        ~CloseOnExit() { query->close(); }
-    } closer{Query};
+    const auto closer = qScopeGuard([this] { Query->close(); });
     Query->open();
 
+    showSearchPanel(Style == pgWordSearch);
     if (Style == pgWordSearch) {
-        B_Localiza->setVisible(true);
-        Panel1->setVisible(true);
-        Pesquisar1->setEnabled(true);
         fillColumnList();
         int rowIdEntry = -1;
         for (int i = 0; i < ComboBox1->count(); ++i)
@@ -83,12 +77,6 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
                 ComboBox1->setCurrentIndex(-1);
         }
         ComboBox2->setCurrentIndex(DefaultOperator - 1);
-        m_panelShown = true;
-    } else {
-        B_Localiza->setVisible(false);
-        Panel1->setVisible(false);
-        Pesquisar1->setEnabled(false);
-        m_panelShown = false;
     }
 
     if (exec() != QDialog::Accepted)
@@ -100,17 +88,6 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
 {
     openWithCurrentCondition();
     acceptSingleMatch();
-}
-
-void TF_PesquisaGlobal5::DBGrid1TitleClick(int column)
-{
-    if (!Query->isOpen() || column < 0 || column >= Query->fieldCount())
-        return;
-    WaitCursor wait;
-    QStringList lines = Query->sql();
-    statement::replaceOrderBlock(lines, statement::orderByLine(Query->fieldName(column)));
-    Query->setSql(lines);
-    Query->open();
 }
 
 void TF_PesquisaGlobal5::queryOpened()

@@ -23,7 +23,6 @@ public:
                   const QString& OrderField);
 
     void B_LocalizaClick() override;
-    void DBGrid1TitleClick(int column);
 
 protected:
     void queryOpened() override;

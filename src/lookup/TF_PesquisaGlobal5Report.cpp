@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -156,10 +157,7 @@ void TF_PesquisaGlobal5Report::MontarConsulta()
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 {
-    struct CloseOnExit {
-        korva::Query* query;
-        ~CloseOnExit() { query->close(); }
-    } closer{Query};
+    const auto closer = qScopeGuard([this] { Query->close(); });
     try {
         TParametrosPesquisa& p = parametrosPesquisa;
         m_multi = p.utilizaMultiplasSelecao;
@@ -176,9 +174,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 
         MontarConsulta();
 
-        B_Localiza->setVisible(true);
-        Panel1->setVisible(true);
-        Pesquisar1->setEnabled(true);
+        showSearchPanel(true);
 
         fillColumnList();
         const int fields = Query->fieldCount();
@@ -209,7 +205,6 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         }
         ComboBox1->setCurrentIndex(p.DefaultField.toInt() - 1);
         ComboBox2->setCurrentIndex(p.DefaultOperator.toInt() - 1);
-        m_panelShown = true;
 
         if (exec() != QDialog::Accepted)
             return std::nullopt;
