@@ -13,11 +13,11 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
+#include "support/GoldenText.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -144,15 +144,6 @@ std::shared_ptr<Document> layout(AddressingReport& r, double warehouse, double c
     auto doc = r.ppReport1->generate();
     r.closeMaster();
     return doc;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -472,32 +463,14 @@ private slots:
         use(ScratchDatabase::Backend::Sqlite);
         const QString pdf = dir.filePath(QStringLiteral("addressing.pdf"));
         renderAddressingReportPdf(0, 0, pdf);
-        QString actual = pdfText(pdf);
+        QString actual = korva::test::pdfText(pdf);
         actual.replace(QRegularExpression(QStringLiteral("Quilvaro - Sistemas Corporativos +Usuário: \\S+ +Emissão +"
                                                          "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d +(Página \\d+)")),
                        QStringLiteral("Quilvaro - Sistemas Corporativos Usuário: <usuário> Emissão <data e hora> \\1"));
 
-        const QString goldenPath = QStringLiteral(KORVA_SOURCE_DIR "/tests/data/addressing_golden.txt");
-        if (qEnvironmentVariableIsSet("KORVA_UPDATE_GOLDEN")) {
-            QFile out(goldenPath);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(actual.toUtf8());
-        }
-        QFile in(goldenPath);
-        QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(goldenPath));
-        const QString expected = QString::fromUtf8(in.readAll());
-        if (actual != expected) {
-            const QString actualPath = dir.filePath(QStringLiteral("actual.txt"));
-            QFile a(actualPath);
-            if (a.open(QIODevice::WriteOnly))
-                a.write(actual.toUtf8());
-            a.close();
-            QProcess diff;
-            diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), goldenPath, actualPath});
-            diff.waitForFinished();
-            qWarning().noquote() << diff.readAllStandardOutput();
-            QFAIL("PDF text differs from the golden file (diff above)");
-        }
+        const QString mismatch = korva::test::compareWithGolden(
+            actual, QStringLiteral(KORVA_SOURCE_DIR "/tests/data/addressing_golden.txt"), dir.path());
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     // A path that cannot be written: a clear error, no file left behind.

@@ -3,9 +3,9 @@
 
 #include "reporting/engine/LayoutRun.h"
 #include "session/Errors.h"
+#include "support/GoldenText.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,15 +27,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-static QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The whole chain (layout, fonts, painting, PDF writer) against the checked-in text of a small
 // report of the addressing report's shape: two warehouses, the second spanning two pages.
 void TestPdf::goldenText()
@@ -48,29 +39,11 @@ void TestPdf::goldenText()
     shape.report.setFixedPrintDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
     const QString pdf = m_dir.filePath(QStringLiteral("golden.pdf"));
     shape.report.printToPdf(pdf);
-    const QString actual = pdfText(pdf);
+    const QString actual = korva::test::pdfText(pdf);
 
-    const QString goldenPath = QStringLiteral(KORVA_SOURCE_DIR "/tests/data/engine/addressing_shape.txt");
-    if (qEnvironmentVariableIsSet("KORVA_UPDATE_GOLDEN")) {
-        QFile out(goldenPath);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(actual.toUtf8());
-    }
-    QFile in(goldenPath);
-    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(goldenPath));
-    const QString expected = QString::fromUtf8(in.readAll());
-    if (actual != expected) {
-        const QString actualPath = m_dir.filePath(QStringLiteral("actual.txt"));
-        QFile a(actualPath);
-        if (a.open(QIODevice::WriteOnly))
-            a.write(actual.toUtf8());
-        a.close();
-        QProcess diff;
-        diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), goldenPath, actualPath});
-        diff.waitForFinished();
-        qWarning().noquote() << diff.readAllStandardOutput();
-        QFAIL("PDF text differs from the golden file (diff above)");
-    }
+    const QString mismatch = korva::test::compareWithGolden(
+        actual, QStringLiteral(KORVA_SOURCE_DIR "/tests/data/engine/addressing_shape.txt"), m_dir.path());
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestPdf::pdfFileDevice()
