@@ -71,9 +71,14 @@ Query::StatementHook& statementHook()
     return hook;
 }
 
-bool isNumericType(int id)
+// Values read as numbers without going through their text.
+bool isNumericType(int id) { return isNumberType(id) || id == QMetaType::Bool; }
+
+} // namespace
+
+bool isNumberType(int metaTypeId)
 {
-    switch (id) {
+    switch (metaTypeId) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -82,14 +87,11 @@ bool isNumericType(int id)
     case QMetaType::UShort:
     case QMetaType::Double:
     case QMetaType::Float:
-    case QMetaType::Bool:
         return true;
     default:
         return false;
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------- Field
 

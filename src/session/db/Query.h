@@ -20,7 +20,10 @@ namespace korva {
 class Database;
 class Query;
 
-// One field of the current row, read through the typed accessors of the original platform:
+// Integer and floating-point value types (booleans excluded).
+bool isNumberType(int metaTypeId);
+
+// One field of the current row, read through typed accessors:
 // a null value reads as "" / 0 / 0.0 / invalid date-time.
 class Field {
 public:
