@@ -251,6 +251,7 @@ void setRole(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // upper() and lower() over the whole of Unicode, as on the host's server databases; SQLite's own fold
 // only A-Z, so "ação" would not match "AÇÃO" in a case-insensitive search.
+template <bool Upper>
 void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -258,7 +259,7 @@ void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const QString text = textArg(argv[0]);
-    resultText(ctx, sqlite3_user_data(ctx) ? text.toUpper() : text.toLower());
+    resultText(ctx, Upper ? text.toUpper() : text.toLower());
 }
 
 void destroyState(void* p)
@@ -284,6 +285,8 @@ const FunctionDef kFunctions[] = {
     {"korva_set_clock_offset", 1, setClockOffset},
     {"korva_user", 0, userFunction},
     {"korva_set_role", 2, setRole},
+    {"upper", 1, caseFunction<true>},
+    {"lower", 1, caseFunction<false>},
 };
 
 sqlite3* sqliteHandle(QSqlDatabase& db)
@@ -314,18 +317,6 @@ void registerSqliteFunctions(QSqlDatabase& db)
 
     // As on the server databases, LIKE tells upper from lower case; case-insensitive searches say so
     // with upper() or lower() on both sides.
-    static int upperTag = 1;
-    const struct {
-        const char* name;
-        void* upper;
-    } folds[] = {{"upper", &upperTag}, {"lower", nullptr}};
-    for (const auto& fold : folds) {
-        if (sqlite3_create_function_v2(handle, fold.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, fold.upper, caseFunction,
-                                       nullptr, nullptr, nullptr)
-            != SQLITE_OK)
-            throw DatabaseError(QStringLiteral("Falha ao registrar a função %1: %2")
-                                    .arg(QLatin1String(fold.name), QString::fromUtf8(sqlite3_errmsg(handle))));
-    }
     if (sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DatabaseError(QStringLiteral("Falha ao configurar LIKE: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
 
