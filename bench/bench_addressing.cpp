@@ -22,19 +22,19 @@
 #include "session/db/Query.h"
 #include "session/hostdb/HostDatabase.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QApplication>
-#include <QTimer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +134,7 @@ std::vector<double> firstPageRuns(int count)
         report.ppReport1->setDeviceType(QStringLiteral("Screen"));
         TF_Preview preview;
         FirstPaintWatch watch(preview, t);
+        QTimer::singleShot(60000, &preview, [&preview] { preview.done(0); }); // never hang on a silent preview
         preview.Execute(*report.ppReport1);
         report.closeMaster();
         if (watch.ms < 0)
@@ -142,6 +143,12 @@ std::vector<double> firstPageRuns(int count)
     }
     std::sort(firstPages.begin(), firstPages.end());
     return firstPages;
+}
+
+void printFirstPage(const std::vector<double>& runs)
+{
+    std::printf("preview first page %.1f ms (median of %zu; fastest %.1f, slowest %.1f)\n", runs[runs.size() / 2],
+                runs.size(), runs.front(), runs.back());
 }
 
 } // namespace
@@ -193,9 +200,7 @@ int main(int argc, char** argv)
 
         if (firstPageOnly) {
             firstPageRuns(1); // warm-up, not measured
-            const std::vector<double> runs = firstPageRuns(9);
-            std::printf("preview first page %.1f ms (median of %zu; fastest %.1f, slowest %.1f)\n",
-                        runs[runs.size() / 2], runs.size(), runs.front(), runs.back());
+            printFirstPage(firstPageRuns(9));
             return 0;
         }
 
@@ -224,7 +229,6 @@ int main(int argc, char** argv)
         const double paintMs = double(t.nsecsElapsed()) / 1e6;
 
         const std::vector<double> firstPages = firstPageRuns(5);
-        const double firstPageMs = firstPages[firstPages.size() / 2];
 
         std::printf("backend %s\n", qPrintable(database.dialect().name()));
         std::printf("master rows %d, detail rows %ld, pages %d, primitives %zu\n", masterRows, detailRows,
@@ -232,8 +236,7 @@ int main(int argc, char** argv)
         std::printf("database floor %.1f ms, paint floor %.1f ms, sum %.1f ms\n", dbMs, paintMs, dbMs + paintMs);
         std::printf("whole PDF run %.1f ms (layout alone %.1f ms): %.2f x the floors\n", wholeMs, layoutMs,
                     wholeMs / (dbMs + paintMs));
-        std::printf("preview first page %.1f ms (median of 5; fastest %.1f, slowest %.1f)\n", firstPageMs, firstPages.front(),
-                    firstPages.back());
+        printFirstPage(firstPages);
         std::printf("peak RSS %ld kB, PDF %lld bytes\n", statusKb("VmHWM"), QFile(pdf).size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
