@@ -52,6 +52,15 @@ struct PlacedText {
     FontSpec font;
 };
 
+// One node of the document's outline (group headers and pages), in document order: a node's parent
+// is the nearest earlier node of a lower level. Points at a page and a vertical position on it.
+struct OutlineEntry {
+    QString title;
+    int pageIndex = 0;
+    double yMm = 0;
+    std::uint8_t level = 0;
+};
+
 // The laid-out report: pages of primitives plus the shared tables of texts, fonts and images.
 // Pages are only appended (a preview may show the first pages while the rest is laid out);
 // references to pages stay valid while pages are added.
@@ -76,6 +85,9 @@ public:
     int imageCount() const { return int(m_images.size()); }
     int textCount() const { return int(m_texts.size()); }
 
+    // Grows with the layout, like the pages; entries are only appended.
+    const std::vector<OutlineEntry>& outline() const { return m_outline; }
+
     std::vector<PlacedText> texts(int pageIndex) const;
     // The texts of a page in reading order (top to bottom, then left to right), one line each.
     QStringList textLines(int pageIndex) const;
@@ -85,6 +97,7 @@ public:
     std::uint16_t internFont(const FontSpec& font);
     std::uint32_t internImage(const QImage& image);
     Page& appendPage();
+    void appendOutline(OutlineEntry entry) { m_outline.push_back(std::move(entry)); }
     Page& lastPage() { return m_pages.back(); }
     void setComplete(bool complete) { m_complete = complete; }
 
@@ -98,6 +111,7 @@ private:
     QHash<FontSpec, std::uint16_t> m_fontIds;
     std::vector<QImage> m_images;
     QHash<qint64, std::uint32_t> m_imageIds;
+    std::vector<OutlineEntry> m_outline;
     bool m_complete = false;
 };
 
