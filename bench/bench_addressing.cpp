@@ -1,13 +1,15 @@
 // Addressing report benchmark (run by hand): the whole headless PDF run for all warehouses and
 // chambers against the sum of two floors, the database floor (the master query and every detail
 // query run and read, nothing else) and the paint floor (the same primitives painted straight into
-// QPdfWriter); the time from the button to the preview's first page painted; pages, primitives and
-// peak memory. With --first-page-only yes, only the preview is timed.
+// QPdfWriter), timed in interleaved rounds; the time from the button to the preview's first page
+// painted; pages, primitives and the whole run's peak memory. With --first-page-only yes, only the
+// preview is timed.
 //
-// Usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--first-page-only yes]
+// Usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--rounds N] [--first-page-only yes]
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB (the database must exist; --seed fills it).
 
 #include "PaintFloor.h"
+#include "Rounds.h"
 #include "reporting/ReportViewer.h"
 #include "reporting/TF_Preview.h"
 #include "reporting/engine/Document.h"
@@ -55,10 +57,13 @@ long statusKb(const char* key)
 
 using namespace korva::report::bench;
 
-double dbFloorMs(int& masterRows, long& detailRows)
+void resetPeak()
 {
-    QElapsedTimer t;
-    t.start();
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void dbFloor(int& masterRows, long& detailRows)
+{
     korva::Query master;
     master.setSql(korva::addressing::masterStatement());
     master.setParamDouble(QStringLiteral("ALMOXARIFADO"), 0);
@@ -84,10 +89,8 @@ double dbFloorMs(int& masterRows, long& detailRows)
                 chars += detail.field(i).asString().size();
         }
     }
-    const double ms = double(t.nsecsElapsed()) / 1e6;
     if (chars < 0)
         std::puts("");
-    return ms;
 }
 
 // Stamps the time of the viewer's first paint that shows a page, then closes the preview.
@@ -160,6 +163,7 @@ int main(int argc, char** argv)
     QString url;
     int seedScale = 0;
     bool firstPageOnly = false;
+    int rounds = 3;
     QTemporaryDir tmp;
     QString pdf = tmp.filePath(QStringLiteral("addressing.pdf"));
     const QStringList args = app.arguments().mid(1);
@@ -170,11 +174,13 @@ int main(int argc, char** argv)
             seedScale = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--pdf"))
             pdf = args[i + 1];
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--first-page-only"))
             firstPageOnly = args[i + 1] == QLatin1String("yes");
     }
     if (url.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--first-page-only yes]\n");
+        std::fprintf(stderr, "usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--rounds N] [--first-page-only yes]\n");
         return 2;
     }
     try {
@@ -204,40 +210,56 @@ int main(int argc, char** argv)
             return 0;
         }
 
-        // Warm-up of the database caches and of the font machinery, not measured.
+        // Warm-up of the database caches and of the font machinery, not timed; the whole run's peak
+        // memory is taken here, before the benchmark itself holds a laid-out document.
         int masterRows = 0;
         long detailRows = 0;
-        dbFloorMs(masterRows, detailRows);
-
-        const double dbMs = dbFloorMs(masterRows, detailRows);
-
-        QElapsedTimer t;
-        t.start();
+        dbFloor(masterRows, detailRows);
+        resetPeak();
         renderAddressingReportPdf(0, 0, pdf);
-        const double wholeMs = double(t.nsecsElapsed()) / 1e6;
+        const long peakKb = statusKb("VmHWM");
+        const qint64 pdfBytes = QFile(pdf).size();
 
         AddressingReport report;
         report.openMaster(0, 0);
-        t.restart();
-        const std::shared_ptr<Document> doc = report.ppReport1->generate();
-        const double layoutMs = double(t.nsecsElapsed()) / 1e6;
+        std::shared_ptr<Document> doc;
+        const Timing layout = timeIt([&] { doc = report.ppReport1->generate(); });
         report.closeMaster();
         const Floor floor = makeFloor(*doc, 1200);
-        const QString floorPdf = tmp.filePath(QStringLiteral("floor.pdf"));
-        t.restart();
-        writeFloor(floor, floorPdf, doc->pageWidthMm(), doc->pageHeightMm());
-        const double paintMs = double(t.nsecsElapsed()) / 1e6;
 
-        const std::vector<double> firstPages = firstPageRuns(5);
+        // What is compared, round after round: the whole run against its floors. A further device is
+        // one more entry; the ratio below reads the entries by name.
+        const std::vector<NamedRun> runs = {
+            {"database floor", [&] { dbFloor(masterRows, detailRows); }},
+            {"whole PDF run", [&] { renderAddressingReportPdf(0, 0, pdf); }},
+            {"paint floor (QPdfWriter)", [&] {
+                 writeFloor(floor, tmp.filePath(QStringLiteral("floor.pdf")), doc->pageWidthMm(), doc->pageHeightMm());
+             }},
+        };
+        const std::vector<RunResult> results = interleave(runs, rounds);
 
         std::printf("backend %s\n", qPrintable(database.dialect().name()));
         std::printf("master rows %d, detail rows %ld, pages %d, primitives %zu\n", masterRows, detailRows,
                     doc->pageCount(), doc->primitiveCount());
-        std::printf("database floor %.1f ms, paint floor %.1f ms, sum %.1f ms\n", dbMs, paintMs, dbMs + paintMs);
-        std::printf("whole PDF run %.1f ms (layout alone %.1f ms): %.2f x the floors\n", wholeMs, layoutMs,
-                    wholeMs / (dbMs + paintMs));
-        printFirstPage(firstPages);
-        std::printf("peak RSS %ld kB, PDF %lld bytes\n", statusKb("VmHWM"), QFile(pdf).size());
+        std::printf("medians of %d interleaved rounds, process CPU time (wall); the CPU time leaves out a database "
+                    "server's own process\n",
+                    rounds);
+        for (const RunResult& r : results)
+            std::printf("  %-28s %10.1f ms (%10.1f ms)\n", r.name.c_str(), r.cpuMedian(), r.wallMedian());
+        std::printf("  %-28s %10.1f ms (%10.1f ms), once\n", "layout alone", layout.cpuMs, layout.wallMs);
+
+        const RunResult& db = resultNamed(results, "database floor");
+        const RunResult& whole = resultNamed(results, "whole PDF run");
+        const RunResult& paint = resultNamed(results, "paint floor (QPdfWriter)");
+        std::vector<double> ratios;
+        for (size_t i = 0; i < whole.rounds.size(); ++i)
+            ratios.push_back(whole.rounds[i].cpuMs / (db.rounds[i].cpuMs + paint.rounds[i].cpuMs));
+        std::printf("whole run / (database floor + paint floor): %.2f CPU, %.2f wall; per round %.2f .. %.2f\n",
+                    whole.cpuMedian() / (db.cpuMedian() + paint.cpuMedian()),
+                    whole.wallMedian() / (db.wallMedian() + paint.wallMedian()),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        printFirstPage(firstPageRuns(5));
+        std::printf("peak RSS of the whole run %ld kB, PDF %lld bytes\n", peakKb, qlonglong(pdfBytes));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;

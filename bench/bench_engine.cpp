@@ -1,12 +1,14 @@
 // Engine benchmark: a master/detail report of the addressing report's shape (page header,
 // warehouse and chamber groups, a 4-column sub-report of address groups per master row) over
 // in-memory rows, at several sizes. Prints per size: layout time, pages and primitives, bytes per
-// primitive (peak RSS growth during layout / primitives), and PDF writing time of the engine's
-// device against a floor program that paints the same primitives straight into QPdfWriter.
+// primitive (peak RSS growth during layout / primitives), and the PDF writing time of each writer in a
+// list: the engine's device and a floor program that paints the same primitives straight into QPdfWriter.
 //
-// Usage: bench_engine [--no-pdf] [--keep DIR] [lines...]   (default 1000 100000 1000000)
+// Usage: bench_engine [--no-pdf] [--rounds N] [--keep DIR] [lines...]   (default 3 rounds, one at a million
+// lines and above; 1000 100000 1000000)
 
 #include "PaintFloor.h"
+#include "Rounds.h"
 #include "engine/AddressingShape.h"
 
 #include "reporting/engine/Document.h"
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -44,19 +47,28 @@ long statusKb(const char* key)
     return -1;
 }
 
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 using namespace korva::report::bench;
+
+struct PdfWriter {
+    std::string name;
+    std::function<void(AddressingShape&, const std::shared_ptr<Document>&, const Floor&, const QString& file)> write;
+};
+
+void printHeader(const std::vector<PdfWriter>& writers)
+{
+    std::printf("Times are medians of process CPU time over interleaved rounds (the machine is shared); wall\n"
+                "time in brackets; x_floor: CPU time against the last writer, the QPdfWriter floor.\n");
+    std::printf("%10s %8s %9s %10s %10s %10s %12s", "lines", "masters", "pages", "primitives", "layout_ms", "(wall)",
+                "bytes/prim");
+    for (const PdfWriter& w : writers)
+        std::printf(" %20s %8s %7s", (w.name + "_ms").c_str(), "(wall)", "x_floor");
+    std::printf("\n");
+}
 
 } // namespace
 
@@ -65,12 +77,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     bool pdf = true;
+    int rounds = 3;
     QString keep;
     std::vector<long> sizes;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--no-pdf"))
             pdf = false;
+        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--keep") && i + 1 < args.size())
             keep = args[++i];
         else
@@ -88,9 +103,15 @@ int main(int argc, char** argv)
         auto doc = warmUp.report.generate();
         warmUp.report.printToPdf(tmp.filePath(QStringLiteral("warm.pdf")), doc);
     }
-    std::printf("Times are process CPU time (the machine is shared); layout wall time in brackets.\n");
-    std::printf("%10s %8s %9s %10s %10s %10s %12s %10s %10s %7s\n", "lines", "masters", "pages", "primitives",
-                "layout_ms", "(wall)", "bytes/prim", "pdf_ms", "floor_ms", "ratio");
+    // The PDF writers compared, each writing the same laid-out document to a file of its own; the last
+    // is the floor that the others are measured against.
+    const std::vector<PdfWriter> writers = {
+        {"engine", [](AddressingShape& shape, const std::shared_ptr<Document>& doc, const Floor&,
+                      const QString& file) { shape.report.printToPdf(file, doc); }},
+        {"qpdfwriter_floor", [](AddressingShape&, const std::shared_ptr<Document>& doc, const Floor& floor,
+                                const QString& file) { writeFloor(floor, file, doc->pageWidthMm(), doc->pageHeightMm()); }},
+    };
+    printHeader(pdf ? writers : std::vector<PdfWriter>{});
     for (long lines : sizes) {
         const long addresses = std::max(1L, lines / 2); // 2 lines per address on average
         const int perChamber = int(std::min(500L, addresses));
@@ -114,36 +135,32 @@ int main(int argc, char** argv)
         const double prims = double(doc->primitiveCount());
         const double bytesPerPrim = (peak - rssBefore) * 1024.0 / prims;
 
-        double pdfMs = 0;
-        double floorMs = 0;
+        std::vector<RunResult> results;
         if (pdf) {
-            const QString enginePdf = tmp.filePath(QStringLiteral("engine-%1.pdf").arg(lines));
-            const QString floorPdf = tmp.filePath(QStringLiteral("floor-%1.pdf").arg(lines));
-            Floor floor = makeFloor(*doc, 1200);
-            // Alternate the two writers twice and keep the better time of each, so that neither
-            // gains from running second on a warm cache.
-            for (int round = 0; round < 2; ++round) {
-                c0 = cpuMs();
-                shape->report.printToPdf(enginePdf, doc);
-                const double e = cpuMs() - c0;
-                c0 = cpuMs();
-                writeFloor(floor, floorPdf, doc->pageWidthMm(), doc->pageHeightMm());
-                const double fl = cpuMs() - c0;
-                pdfMs = round == 0 ? e : std::min(pdfMs, e);
-                floorMs = round == 0 ? fl : std::min(floorMs, fl);
-                if (lines >= 1000000)
-                    break; // one round at the largest size keeps the run short
+            const Floor floor = makeFloor(*doc, 1200);
+            std::vector<NamedRun> runs;
+            for (const PdfWriter& w : writers) {
+                const QString file = tmp.filePath(QString::fromStdString(w.name) + QStringLiteral(".pdf"));
+                runs.push_back({w.name, [&, file] { w.write(*shape, doc, floor, file); }});
             }
+            results = interleave(runs, lines >= 1000000 ? 1 : rounds);
             if (!keep.isEmpty()) {
                 QDir().mkpath(keep);
-                QFile::remove(keep + QStringLiteral("/engine-%1.pdf").arg(lines));
-                QFile::copy(enginePdf, keep + QStringLiteral("/engine-%1.pdf").arg(lines));
+                for (const PdfWriter& w : writers) {
+                    const QString name = QStringLiteral("/%1-%2.pdf").arg(QString::fromStdString(w.name)).arg(lines);
+                    QFile::remove(keep + name);
+                    QFile::copy(tmp.filePath(QString::fromStdString(w.name) + QStringLiteral(".pdf")), keep + name);
+                }
             }
-            QFile::remove(enginePdf);
-            QFile::remove(floorPdf);
+            for (const PdfWriter& w : writers)
+                QFile::remove(tmp.filePath(QString::fromStdString(w.name) + QStringLiteral(".pdf")));
         }
-        std::printf("%10zu %8ld %9d %10.0f %10.1f %10.1f %12.1f %10.1f %10.1f %7.3f\n", made, masters, doc->pageCount(),
-                    prims, layoutMs, layoutWallMs, bytesPerPrim, pdfMs, floorMs, pdf ? pdfMs / floorMs : 0.0);
+        std::printf("%10zu %8ld %9d %10.0f %10.1f %10.1f %12.1f", made, masters, doc->pageCount(), prims, layoutMs,
+                    layoutWallMs, bytesPerPrim);
+        const double floorMs = results.empty() ? 0 : results.back().cpuMedian();
+        for (const RunResult& w : results)
+            std::printf(" %20.1f %8.1f %7.3f", w.cpuMedian(), w.wallMedian(), w.cpuMedian() / floorMs);
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;
