@@ -190,9 +190,14 @@ QString modulePath(const QString& option)
     const QString fromEnvironment = qEnvironmentVariable("KORVA_MODULE");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString besideHost = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KORVA_MODULE_FILE_NAME));
+    const QDir hostDir(QCoreApplication::applicationDirPath());
+    const QString besideHost = hostDir.filePath(QStringLiteral(KORVA_MODULE_FILE_NAME));
     if (QFileInfo::exists(besideHost))
         return besideHost;
+    // Installed: the library directory of the same prefix, wherever the prefix was unpacked.
+    const QString installed = QDir::cleanPath(hostDir.filePath(QStringLiteral(KORVA_MODULE_INSTALLED_PATH)));
+    if (QFileInfo::exists(installed))
+        return installed;
     return QStringLiteral(KORVA_MODULE_BUILD_PATH);
 }
 
@@ -348,7 +353,8 @@ void printGeneralHelp()
         "  init-schema  create the host database objects (safe to repeat)\n"
         "  seed         fill the host database with generated data (--scale N)\n"
         "  render       write the addressing report to PDF (--warehouse N --chamber N --pdf FILE)\n"
-        "Every command takes --database sqlite:DIR|postgresql://USER@HOST[:PORT]/DB and --help."));
+        "Every command takes --database sqlite:DIR|postgresql://USER@HOST[:PORT]/DB and --help.\n"
+        "korva-host --version prints the version."));
 }
 
 bool hasDisplay()
@@ -367,6 +373,10 @@ int main(int argc, char** argv)
         printGeneralHelp();
         return 0;
     }
+    if (argc > 1 && qstrcmp(argv[1], "--version") == 0) {
+        printLine(stdout, QStringLiteral("korva-host " KORVA_VERSION));
+        return 0;
+    }
     // Only `run` shows windows; the other commands work without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay()) {
         if (commandName == QLatin1String("run")) {
@@ -379,6 +389,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korva-host"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVA_VERSION));
     // The ERP runs under the Brazilian locale; the module formats numbers and dates under it.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
