@@ -27,7 +27,7 @@ QString sqlErrorText(const QSqlError& error)
     if (text.isEmpty())
         text = error.text().trimmed();
     if (text.isEmpty())
-        text = QStringLiteral("Unknown database error");
+        text = QStringLiteral("Erro desconhecido do banco de dados");
     return text;
 }
 
@@ -58,13 +58,13 @@ QDateTime toDateTime(const QVariant& value)
                 dt = d.startOfDay();
         }
         if (!dt.isValid())
-            throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+            throw ConversionError(QStringLiteral("'%1' não é uma data e hora válida").arg(text));
         if (dt.timeSpec() != Qt::LocalTime)
             dt = QDateTime(dt.date(), dt.time());
         return dt;
     }
     default:
-        throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
+        throw ConversionError(QStringLiteral("'%1' não é uma data e hora válida").arg(value.toString()));
     }
 }
 
@@ -186,7 +186,7 @@ int Field::asInteger() const
     }
     if (!ok || !std::isfinite(number) || number != std::floor(number) || number < double(INT_MIN)
         || number > double(INT_MAX))
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(asString()));
+        throw ConversionError(QStringLiteral("'%1' não é um número inteiro válido").arg(asString()));
     return int(number);
 }
 
@@ -202,7 +202,7 @@ double Field::asFloat() const
     else
         number = QLocale::c().toDouble(v.toString().trimmed(), &ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(asString()));
+        throw ConversionError(QStringLiteral("'%1' não é um número válido").arg(asString()));
     return number;
 }
 
@@ -298,7 +298,7 @@ Database* Query::database() const
 {
     Database* db = Database::find(m_databaseName);
     if (!db)
-        throw DatabaseError(QStringLiteral("Database '%1' not found").arg(m_databaseName));
+        throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(m_databaseName));
     return db;
 }
 
@@ -500,7 +500,7 @@ bool Query::isEmpty() const { return fetchedRowCount() == 0; }
 void Query::first()
 {
     if (m_base > 0)
-        throw DatabaseError(QStringLiteral("A unidirectional query cannot return to its first row"));
+        throw DatabaseError(QStringLiteral("Uma consulta unidirecional não pode voltar à primeira linha"));
     if (isEmpty()) {
         m_row = -1;
         m_bof = m_eof = true;
@@ -589,14 +589,14 @@ Field Query::field(const QString& name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
     return Field(this, index);
 }
 
 Field Query::field(int index) const
 {
     if (index < 0 || index >= fieldCount())
-        throw DatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+        throw DatabaseError(QStringLiteral("Índice de campo %1 fora do intervalo").arg(index));
     return Field(this, index);
 }
 
