@@ -141,7 +141,7 @@ void TestExport::embeddedDatesAreDateCells()
 {
     Fixture f(ScratchDatabase::Backend::Sqlite);
     f.scratch.exec(QStringLiteral("CREATE TABLE t (dt DATE, ts TIMESTAMP)"));
-    f.scratch.exec(QStringLiteral("INSERT INTO t VALUES ('2024-03-01', '2024-03-01 12:00:00')"));
+    f.scratch.exec(QStringLiteral("INSERT INTO t VALUES ('2024-03-01', '2024-03-01 12:00:00'), ('2024-03-02', 'amanhã')"));
     Query q;
     q.setSqlText(QStringLiteral("SELECT dt, ts FROM t"));
     q.open();
@@ -152,6 +152,8 @@ void TestExport::embeddedDatesAreDateCells()
     QCOMPARE(cell(book, "A2").value("format").toString(), QStringLiteral("mm-dd-yy"));
     QCOMPARE(cell(book, "B2").value("format").toString(), QStringLiteral("m/d/yy h:mm"));
     QCOMPARE(cell(book, "B2").value("value").toString(), QStringLiteral("2024-03-01 12:00:00"));
+    // Text in a date column that is no date is written as it is, not refused.
+    QCOMPARE(cell(book, "B3").value("value").toString(), QStringLiteral("amanhã"));
 }
 
 void TestExport::headerOnlyAndExtraSheets()
