@@ -256,7 +256,9 @@ int runCommand(const QStringList& arguments)
     writeSessionRows(host.db(), language, company);
 
     LoadedModule module(modulePath(command.parser.value(QStringLiteral("module"))));
-    std::exception_ptr failure;
+    // What the module throws is an object of the module's code (its type information, its message):
+    // it is read and destroyed while the library is still loaded, and only its text leaves this scope.
+    std::optional<QString> failure;
     try {
         module.dbSync(nullptr, kHostConnection.toUtf8().constData(), nullptr);
         module.showScreen(nullptr, !modeless);
@@ -271,16 +273,16 @@ int runCommand(const QStringList& arguments)
             QApplication::exec();
         }
     } catch (...) {
-        failure = std::current_exception();
+        failure = describe(std::current_exception());
     }
     try {
         module.libExit();
     } catch (...) {
         if (!failure)
-            failure = std::current_exception();
+            failure = describe(std::current_exception());
     }
     if (failure)
-        std::rethrow_exception(failure);
+        throw korva::Error(*failure);
     return 0;
 }
 

@@ -184,6 +184,7 @@ void TF_Erro::translateOrdinary(const QString& message)
 {
     const QString masked = korva::maskSecrets(message);
     sMensagemTecnica = masked;
+    m_friendlyText.clear();
     {
         korva::Query query;
         query.setSql({QStringLiteral("select ")
@@ -192,8 +193,10 @@ void TF_Erro::translateOrdinary(const QString& message)
                       + QStringLiteral(" mensagem")});
         query.setParamText(QStringLiteral("1"), masked);
         query.open();
-        Memo1->setPlainText(korva::maskSecrets(query.field(QStringLiteral("mensagem")).asString()));
+        m_friendlyText = korva::maskSecrets(query.field(QStringLiteral("mensagem")).asString());
     }
+    // A message the database has no text for is shown as it is rather than as an empty box.
+    Memo1->setPlainText(m_friendlyText.isEmpty() ? masked : m_friendlyText);
     Memo1->setFocus();
     exec();
 }
@@ -228,7 +231,7 @@ void TF_Erro::translateAccounting()
 
 QString TF_Erro::memoText() const
 {
-    const QString text = Memo1->toPlainText();
+    const QString text = m_friendlyText;
     if (text.isEmpty())
         return {};
     QString result;

@@ -35,7 +35,8 @@ public:
     void Translate(QObject* sender, std::exception_ptr E);
     void Copiarinformaestcnicas1Click(QObject* sender);
 
-    // The memo's text as the memo hands it out: its lines, each ended by CR LF.
+    // The friendly text as the memo hands it out: its lines, each ended by CR LF. When the database
+    // has no friendly text the memo shows the technical text instead, and this stays empty.
     QString memoText() const;
     // What Copiarinformaestcnicas1Click puts on the clipboard.
     QString technicalInformation() const;
@@ -44,6 +45,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QString m_friendlyText; // of the last ordinary error (masked); empty when the database had none
     void translateOrdinary(const QString& message);
     void translateAccounting();
 };

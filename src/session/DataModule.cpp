@@ -1,6 +1,7 @@
 #include "session/DataModule.h"
 
 #include "session/Errors.h"
+#include "session/QtTranslations.h"
 #include "session/FormatSettings.h"
 #include "session/Settings.h"
 #include "session/db/Dialect.h"
@@ -28,6 +29,9 @@ TDataModule_Library::TDataModule_Library(QObject* parent)
 
     siLangDispatcher_Main = new korva::LanguageDispatcher(this);
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
+    // Qt's own texts follow the dispatcher's language; removed again with the data module.
+    auto* qtTranslations = new korva::QtTranslations(siLangDispatcher_Main, this);
+    qtTranslations->setObjectName(QStringLiteral("qtTranslations"));
 
     Database1 = new Database(this);
     Database1->setObjectName(QStringLiteral("Database1"));
@@ -93,9 +97,9 @@ void TDataModule_Library::loadTranslation(const QString& path)
         return;
     QFile probe(path);
     if (!info.isFile() || !probe.open(QIODevice::ReadOnly))
-        throw korva::Error(QStringLiteral("Cannot open file \"%1\". %2")
+        throw korva::Error(QStringLiteral("Não foi possível abrir o arquivo \"%1\". %2")
                                .arg(QDir::toNativeSeparators(path), info.isFile() ? probe.errorString()
-                                                                                  : QStringLiteral("Not a file")));
+                                                                                  : QStringLiteral("Não é um arquivo")));
     // QSettings lists groups sorted; the language order is the order of the file's section headers.
     QStringList headers;
     static const QRegularExpression header(QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s*$"));
@@ -108,7 +112,7 @@ void TDataModule_Library::loadTranslation(const QString& path)
 
     QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError)
-        throw korva::Error(QStringLiteral("Cannot read file \"%1\"").arg(QDir::toNativeSeparators(path)));
+        throw korva::Error(QStringLiteral("Não foi possível ler o arquivo \"%1\"").arg(QDir::toNativeSeparators(path)));
 
     // One group per language; index 1 (the second) is selected, or the only one there is.
     const QStringList groups = file.childGroups();

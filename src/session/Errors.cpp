@@ -18,7 +18,7 @@ QString exceptionMessage(std::exception_ptr error)
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QStringLiteral("Erro desconhecido");
     }
     return {};
 }

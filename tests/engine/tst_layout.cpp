@@ -21,6 +21,7 @@ private slots:
     void groupNewPage();
     void groupHeaderReprint_data();
     void groupHeaderReprint();
+    void reprintedHeaderShowsTheContinuingRow();
     void newPageThreshold_data();
     void newPageThreshold();
     void subReportFillsColumnsTopToBottom();
@@ -160,6 +161,35 @@ void TestLayout::groupHeaderReprint()
 
 // A group that would start with less than the threshold left moves to the next page, where the
 // page header and the reprinted outer group header come first.
+// Two warehouses of the same name form one group (the break is on the name); the header reprinted on
+// the second one's pages showed the first one's code.
+void TestLayout::reprintedHeaderShowsTheContinuingRow()
+{
+    Report r;
+    shortPage(r);
+    DataPipeline pipe;
+    MemoryTable* t = table(&pipe, {QStringLiteral("G"), QStringLiteral("CODE"), QStringLiteral("N")});
+    for (int n = 0; n < 18; ++n)
+        t->addRow({QStringLiteral("Expedição"), n < 9 ? QStringLiteral("cod2") : QStringLiteral("cod3"), QStringLiteral("n%1").arg(n)});
+    r.setDataPipeline(&pipe);
+    r.pageHeader()->setHeightMm(5);
+    r.pageHeader()->add<Label>("ph", "PH");
+    Group* g = r.addGroup(QStringLiteral("G"));
+    g->setReprintOnSubsequentPage(true);
+    g->header()->setHeightMm(5);
+    field(g->header(), QStringLiteral("G"), 0, 4);
+    field(g->header(), QStringLiteral("CODE"), 0, 4, 50);
+    r.detail()->setHeightMm(10);
+    field(r.detail(), QStringLiteral("N"), 0, 4, 100);
+
+    // 7 rows a page: page 2 goes on with row 7 (cod2), page 3 with row 14 (cod3).
+    auto doc = r.generate();
+    QCOMPARE(doc->pageCount(), 3);
+    QCOMPARE(doc->textLines(0).mid(0, 3), QStringList({"PH", "Expedição cod2", "n0"}));
+    QCOMPARE(doc->textLines(1).mid(0, 3), QStringList({"PH", "Expedição cod2", "n7"}));
+    QCOMPARE(doc->textLines(2).mid(0, 3), QStringList({"PH", "Expedição cod3", "n14"}));
+}
+
 void TestLayout::newPageThreshold_data()
 {
     QTest::addColumn<int>("rowsBefore");

@@ -119,12 +119,21 @@ private slots:
 
     void ordinaryErrorShowsTheTranslatedText_data()
     {
+        const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("friendly");
         QTest::newRow("known pattern") << QStringLiteral("ORA-00001: unique constraint (X.PK) violated")
                                        << QStringLiteral("Registro já cadastrado. Verifique os dados informados.");
-        QTest::newRow("no pattern: empty text, nothing added") << QStringLiteral("something odd") << QString();
-        QTest::newRow("marker in lower case is an ordinary error") << QStringLiteral("ctb_online falhou") << QString();
+        // A blank box told the user nothing: without a friendly text the technical one is shown.
+        QTest::newRow("no pattern: the technical text") << QStringLiteral("something odd") << QStringLiteral("something odd");
+        QTest::newRow("marker in lower case is an ordinary error")
+            << QStringLiteral("ctb_online falhou") << QStringLiteral("ctb_online falhou");
+        // The database layer's own texts and the server's for a connection that closed or was lost.
+        QTest::newRow("module: connection closed") << QStringLiteral("A conexão com o banco de dados de Data_Base está fechada") << lost;
+        QTest::newRow("server: no connection") << QStringLiteral("no connection to the server\nQPSQL: Unable to create query") << lost;
+        QTest::newRow("server: terminated")
+            << QStringLiteral("FATAL:  terminating connection due to administrator command") << lost;
+        QTest::newRow("server: lost while reading") << QStringLiteral("could not receive data from server: Connection reset by peer") << lost;
     }
 
     void ordinaryErrorShowsTheTranslatedText()
@@ -150,17 +159,33 @@ private slots:
         QVERIFY(!ran(QStringLiteral("grava_inconsistencia")));
     }
 
+    void copiedTextHoldsBannersFriendlyAndTechnicalText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("known pattern") << QStringLiteral("ORA-00001: unique constraint")
+                                       << QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                                         "Registro já cadastrado. Verifique os dados informados.\r\n"
+                                                         "\r\n"
+                                                         "\r\n"
+                                                         "****** Mensagem Técnica ******\r\n"
+                                                         "ORA-00001: unique constraint\r\n");
+        // The memo shows the technical text, the copy stays as the database gave the friendly one.
+        QTest::newRow("no pattern") << QStringLiteral("something odd")
+                                    << QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                                      "\r\n"
+                                                      "\r\n"
+                                                      "****** Mensagem Técnica ******\r\n"
+                                                      "something odd\r\n");
+    }
+
     void copiedTextHoldsBannersFriendlyAndTechnicalText()
     {
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
         onModal([&](QWidget* modal) { modal->close(); });
-        form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(QStringLiteral("ORA-00001: unique constraint"))));
+        form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(message)));
         form->Copiarinformaestcnicas1->trigger();
-        const QString expected = QStringLiteral("****** Mensagem Exibida ******\r\n"
-                                                "Registro já cadastrado. Verifique os dados informados.\r\n"
-                                                "\r\n"
-                                                "\r\n"
-                                                "****** Mensagem Técnica ******\r\n"
-                                                "ORA-00001: unique constraint\r\n");
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     }
 
@@ -256,6 +281,29 @@ private slots:
         QCOMPARE(failure, QStringLiteral("list failed"));
         QVERIFY(ran(QStringLiteral("zera_inconsistencia")));
         QCOMPARE(inconsistencyRows(), 0);
+    }
+
+    // The list and its report showed "2026-03-07 10:20:30": the embedded database keeps the date as
+    // text, and the report wrote date-times as ISO text on both backends.
+    void inconsistencyDatesShowInTheShortDateFormat()
+    {
+        host->exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
+                                  "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                                  "VALUES (1, '2026-03-07 10:20:30', 77, 'NF', '123', 'Conta inexistente')"));
+        std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> list(
+            TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>());
+        const QString expected = QStringLiteral("07/03/2026 10:20:30");
+        QAbstractItemModel* grid = list->cxGrid1->model();
+        QString cell;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (grid->headerData(column, Qt::Horizontal).toString() == QLatin1String("Data"))
+                cell = grid->index(0, column).data().toString();
+        QCOMPARE(cell, expected);
+        list->sEmpresaContabil = QStringLiteral("FRIGORIFICO TESTE");
+        auto doc = list->Relatorio->generate();
+        const QString page = doc->textLines(0).join(QLatin1Char('\n'));
+        QVERIFY2(page.contains(expected), qPrintable(page));
+        host->exec(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao"));
     }
 
     void reportHeaderShowsCompanyAndPeriod()

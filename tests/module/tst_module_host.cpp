@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLibrary>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSqlError>
@@ -43,6 +45,16 @@ QObject* dispatcher()
 }
 
 
+// Texts that Qt itself gives widgets: a message box's Yes button and the first entry of an edit's
+// context menu.
+QStringList qtTexts()
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("t"), QMessageBox::Yes | QMessageBox::No);
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    return {box.button(QMessageBox::Yes)->text(), menu->actions().value(0)->text().section(QLatin1Char('\t'), 0, 0)};
+}
+
 // What appeared while a modal call ran, closed as soon as it was seen.
 struct ModalObservation {
     QString warningText;
@@ -68,6 +80,8 @@ private slots:
     void languageEntryThatIsNotANumber_data();
     void languageEntryThatIsNotANumber();
     void failedSessionReadKeepsLanguage();
+    void qtTextsFollowTheSessionLanguage_data();
+    void qtTextsFollowTheSessionLanguage();
     void modalScreenComparesClocks_data();
     void modalScreenComparesClocks();
     void modelessScreenIgnoresClock();
@@ -276,6 +290,26 @@ void TestModuleHost::failedSessionReadKeepsLanguage()
     QCOMPARE(activeLanguage(), 3);
 }
 
+// Portuguese screens showed Qt's own texts ("Yes", "No", the dialogs, the edit's menu) in English.
+void TestModuleHost::qtTextsFollowTheSessionLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("Portuguese") << "1" << QStringList{"&Sim", "&Desfazer"};
+    QTest::newRow("Spanish") << "2" << QStringList{"&Sí", "&Deshacer"};
+    QTest::newRow("English") << "3" << QStringList{"&Yes", "&Undo"};
+    QTest::newRow("Portuguese again") << "1" << QStringList{"&Sim", "&Desfazer"};
+}
+
+void TestModuleHost::qtTextsFollowTheSessionLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, texts);
+    writeSessionRows({{"*BDE*LANGUAGE", language}});
+    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    QCOMPARE(qtTexts(), texts);
+}
+
 void TestModuleHost::modalScreenComparesClocks_data()
 {
     // The server clock has whole seconds, so the live cases keep a margin of a second or two from the
@@ -337,7 +371,10 @@ void TestModuleHost::libExitReleasesModuleAndKeepsHostConnection()
     QPointer<QWidget> hiddenScreen = topLevel(QStringLiteral("F_REnderecamentoProduto"));
     QVERIFY(window && hiddenScreen);
 
+    QCOMPARE(qtTexts().value(0), QStringLiteral("&Sim"));
     m_libExit();
+    // The host gets Qt's texts back as they were before the module was loaded.
+    QCOMPARE(qtTexts().value(0), QStringLiteral("&Yes"));
     for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"})
         QVERIFY2(!topLevel(QString::fromLatin1(name)), name);
     QVERIFY(!dispatcher());

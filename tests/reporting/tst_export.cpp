@@ -75,6 +75,7 @@ private slots:
     void dateFormatByValue_data();
     void dateFormatByValue();
     void typedCellsOnPostgres();
+    void embeddedDatesAreDateCells();
     void headerOnlyAndExtraSheets();
     void failureKeepsExistingFile();
     void sniffing_data();
@@ -133,6 +134,26 @@ void TestExport::typedCellsOnPostgres()
     QCOMPARE(cell(book, "A3").value("value").toDouble(), 0.0);
     QCOMPARE(cell(book, "B3").value("value").toDouble(), 0.0);
     QCOMPARE(cell(book, "D3").value("format").toString(), QStringLiteral("mm-dd-yy"));
+}
+
+// The embedded database keeps dates as text; its date and timestamp columns still become date cells.
+void TestExport::embeddedDatesAreDateCells()
+{
+    Fixture f(ScratchDatabase::Backend::Sqlite);
+    f.scratch.exec(QStringLiteral("CREATE TABLE t (dt DATE, ts TIMESTAMP)"));
+    f.scratch.exec(QStringLiteral("INSERT INTO t VALUES ('2024-03-01', '2024-03-01 12:00:00'), ('2024-03-02', 'amanhã')"));
+    Query q;
+    q.setSqlText(QStringLiteral("SELECT dt, ts FROM t"));
+    q.open();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    writeQueryWorkbook(q, path, 0);
+    const QJsonObject book = readBack(path);
+    QCOMPARE(cell(book, "A2").value("format").toString(), QStringLiteral("mm-dd-yy"));
+    QCOMPARE(cell(book, "B2").value("format").toString(), QStringLiteral("m/d/yy h:mm"));
+    QCOMPARE(cell(book, "B2").value("value").toString(), QStringLiteral("2024-03-01 12:00:00"));
+    // Text in a date column that is no date is written as it is, not refused.
+    QCOMPARE(cell(book, "B3").value("value").toString(), QStringLiteral("amanhã"));
 }
 
 void TestExport::headerOnlyAndExtraSheets()

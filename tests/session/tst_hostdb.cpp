@@ -192,6 +192,24 @@ private slots:
         QCOMPARE(value(db, count).toInt(), 2);
     }
 
+    // An embedded database made when the inconsistency date was declared as plain text gets the
+    // declared timestamp (which makes the module read it as a date) and keeps its rows.
+    void sqliteInconsistencyDateDeclaredOnReinstall()
+    {
+        auto s = scratch(int(ScratchDatabase::Backend::Sqlite), QStringLiteral("olddate"));
+        QSqlDatabase db = s->db();
+        s->exec(QStringLiteral("DROP TABLE korva_fis.inconsistencia_contabilizacao"));
+        s->exec(QStringLiteral("CREATE TABLE korva_fis.inconsistencia_contabilizacao (codigo_empresa INTEGER, data TEXT, "
+                               "chave INTEGER, especie TEXT, documento TEXT, descricao_erro TEXT)"));
+        s->exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao VALUES (1, '2026-03-07 10:20:30', 7, 'NF', '1', 'x')"));
+        hostdb::installSchema(db);
+        const QString declared = QStringLiteral("SELECT type FROM pragma_table_info('inconsistencia_contabilizacao', 'korva_fis') "
+                                                "WHERE name = 'data'");
+        QCOMPARE(value(db, declared).toString(), QStringLiteral("TIMESTAMP"));
+        QCOMPARE(value(db, QStringLiteral("SELECT data || '/' || chave FROM korva_fis.inconsistencia_contabilizacao")).toString(),
+                 QStringLiteral("2026-03-07 10:20:30/7"));
+    }
+
     // A wrong role password is refused, and its text never shows the password.
     void sqliteRoleAndClock()
     {

@@ -132,6 +132,31 @@ private slots:
         QCOMPARE(again.field(0).asString(), QStringLiteral("um"));
     }
 
+    // The embedded database keeps dates as text: a column declared as a date or timestamp must still
+    // reach grids, reports and exports as a date, in the module's short date format.
+    void declaredDatesReadAsDates()
+    {
+        exec(QStringLiteral("CREATE TABLE dated (stamp TIMESTAMP, day DATE, note TEXT)"));
+        exec(QStringLiteral("INSERT INTO dated VALUES ('2026-03-07 10:20:30', '2026-03-07', '2026-03-07'), "
+                            "('amanhã', NULL, NULL)"));
+        Query q;
+        q.setSqlText(QStringLiteral("SELECT x.* FROM (SELECT d.*, 1 AS n FROM dated d) x"));
+        q.open();
+        QCOMPARE(q.field("stamp").dataType(), QMetaType::QDateTime);
+        QCOMPARE(q.field("day").dataType(), QMetaType::QDate);
+        QCOMPARE(q.field("note").dataType(), QMetaType::QString);
+        QCOMPARE(q.field("stamp").value(), QVariant(QDateTime(QDate(2026, 3, 7), QTime(10, 20, 30))));
+        QCOMPARE(q.field("stamp").asString(), QStringLiteral("07/03/2026 10:20:30"));
+        QCOMPARE(q.field("day").asString(), QStringLiteral("07/03/2026"));
+        QCOMPARE(q.field("note").asString(), QStringLiteral("2026-03-07"));
+        // Text that is no date is kept as it was written.
+        q.next();
+        QCOMPARE(q.field("stamp").asString(), QStringLiteral("amanhã"));
+        QVERIFY(q.field("day").isNull());
+        q.releaseStatement();
+        exec(QStringLiteral("DROP TABLE dated"));
+    }
+
     void integerRange_data()
     {
         QTest::addColumn<QString>("expr");

@@ -155,6 +155,9 @@ private slots:
         q.open();
         QCOMPARE(q.field("D").asDateTime(), QDateTime(QDate(2026, 12, 15), QTime(8, 30)));
         QCOMPARE(q.field("only_date").asDateTime(), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+        // As reports show them: the module's short date format.
+        QCOMPARE(q.field("D").asString(), QStringLiteral("15/12/2026 08:30:00"));
+        QCOMPARE(q.field("only_date").asString(), QStringLiteral("02/01/2026"));
 
         q.setSqlText(db->dialect().serverTimeSql());
         host->exec(QStringLiteral("SET TIME ZONE 'America/Sao_Paulo'"));

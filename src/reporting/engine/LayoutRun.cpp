@@ -15,6 +15,8 @@
 #include "reporting/engine/TextMeasurer.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <climits>
 
 #include <coroutine>
 #include <exception>
@@ -240,6 +242,7 @@ private:
     Band* m_detail;
     Flow& m_flow;
     std::vector<GroupState> m_states;
+    int m_closingFrom = INT_MAX; // groups from this level on are being closed
     Block m_block;
     // Blocks of a keep-together group waiting to be placed as a whole.
     bool m_buffering = false;
@@ -564,8 +567,17 @@ void LayoutRun::Impl::Stream::flushOverflow()
 void LayoutRun::Impl::Stream::reprint()
 {
     for (size_t i = 0; i < m_states.size(); ++i) {
-        const GroupState& s = m_states[i];
+        GroupState& s = m_states[i];
         if (s.active && s.headerPlaced && m_groups[int(i)]->reprintOnSubsequentPage()) {
+            // A group's rows may differ in fields other than the break field: the header shows the row
+            // that continues here. While the group's footer is laid out the pipeline is already on the
+            // next group's row, so the header last shown is repeated.
+            if (int(i) < m_closingFrom) {
+                Group* g = m_groups[int(i)];
+                g->header()->raiseBeforePrint();
+                m_impl.render(g->header(), m_pipeline, s.header);
+                s.header.headerLevel = int(i);
+            }
             m_impl.place(s.header, m_flow.xMm, m_flow.yMm);
             m_flow.yMm += s.header.heightMm;
             m_flow.placed();
@@ -596,6 +608,8 @@ void LayoutRun::Impl::Stream::openGroup(int level)
 
 void LayoutRun::Impl::Stream::closeGroups(int downToLevel)
 {
+    m_closingFrom = downToLevel;
+    const auto closed = qScopeGuard([this] { m_closingFrom = INT_MAX; });
     for (int level = int(m_groups.size()) - 1; level >= downToLevel; --level) {
         GroupState& s = m_states[size_t(level)];
         if (!s.active)

@@ -35,7 +35,11 @@ void writeQueryWorkbook(Query& query, const QString& path, int emptySheets)
                 break;
             case QMetaType::QDate:
             case QMetaType::QDateTime:
-                file.writeDateTime(sheet, row, i, f.isNull() ? 0.0 : spreadsheetSerial(f.asDateTime()));
+                // A date column of the embedded database may hold text that is no date: kept as text.
+                if (!f.isNull() && f.value().metaType().id() == QMetaType::QString)
+                    file.writeText(sheet, row, i, f.asString());
+                else
+                    file.writeDateTime(sheet, row, i, f.isNull() ? 0.0 : spreadsheetSerial(f.asDateTime()));
                 break;
             default:
                 file.writeText(sheet, row, i, f.displayText());

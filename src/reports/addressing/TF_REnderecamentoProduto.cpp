@@ -98,7 +98,7 @@ double codeFromLookup(const QStringList& row)
     bool ok = false;
     const double value = korva::FormatSettings::parseNumber(text, &ok);
     if (!ok)
-        throw korva::ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw korva::ConversionError(QStringLiteral("'%1' não é um número válido").arg(text));
     return value;
 }
 

@@ -93,7 +93,7 @@ QString Database::configuredUrl() const
     if (url.isEmpty())
         url = Settings::databaseUrl();
     if (url.isEmpty())
-        throw DatabaseError(QStringLiteral("No database is configured for %1: set KORVA_DATABASE or database/url in %2")
+        throw DatabaseError(QStringLiteral("Nenhum banco de dados está configurado para %1: defina KORVA_DATABASE ou database/url em %2")
                                 .arg(m_databaseName, Settings::settingsFilePath()));
     return url;
 }
@@ -156,10 +156,10 @@ void Database::close()
 void Database::adopt(const QString& hostConnectionName)
 {
     if (!QSqlDatabase::contains(hostConnectionName))
-        throw DatabaseError(QStringLiteral("Unknown database connection '%1'").arg(hostConnectionName));
+        throw DatabaseError(QStringLiteral("A conexão de banco de dados '%1' não existe").arg(hostConnectionName));
     QSqlDatabase host = QSqlDatabase::database(hostConnectionName, false);
     if (!host.isValid() || !host.isOpen())
-        throw DatabaseError(QStringLiteral("Database connection '%1' is not open").arg(hostConnectionName));
+        throw DatabaseError(QStringLiteral("A conexão de banco de dados '%1' não está aberta").arg(hostConnectionName));
     close();
     m_db = host;
     m_adopted = true;
@@ -200,7 +200,7 @@ QSqlDatabase Database::connection()
     if (!connected())
         open();
     if (!m_db.isOpen())
-        throw DatabaseError(QStringLiteral("The database connection of %1 is closed").arg(m_databaseName));
+        throw DatabaseError(QStringLiteral("A conexão com o banco de dados de %1 está fechada").arg(m_databaseName));
     return m_db;
 }
 
@@ -211,7 +211,7 @@ const Dialect& Database::dialect()
     const QString url = configuredUrl();
     const QString driver = driverForUrl(url);
     if (driver.isEmpty())
-        throw DatabaseError(QStringLiteral("Unknown kind of database for %1 (expected sqlite:FOLDER or postgresql://...)")
+        throw DatabaseError(QStringLiteral("Tipo de banco de dados desconhecido para %1 (use sqlite:PASTA ou postgresql://...)")
                                 .arg(m_databaseName));
     return Dialect::forDriver(driver);
 }

@@ -14,7 +14,7 @@ QStringList routineParts(const QString& qualifiedName)
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)*$"));
     const QString name = qualifiedName.trimmed();
     if (!valid.match(name).hasMatch())
-        throw DatabaseError(QStringLiteral("Invalid routine name '%1'").arg(qualifiedName));
+        throw DatabaseError(QStringLiteral("Nome de rotina inválido: '%1'").arg(qualifiedName));
     return name.toLower().split(QLatin1Char('.'));
 }
 
@@ -79,7 +79,7 @@ const Dialect& Dialect::forDriver(const QString& driverName)
         return sqlite;
     if (driverName.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0)
         return postgres;
-    throw DatabaseError(QStringLiteral("Unsupported database driver '%1'").arg(driverName));
+    throw DatabaseError(QStringLiteral("Driver de banco de dados não suportado: '%1'").arg(driverName));
 }
 
 } // namespace korva

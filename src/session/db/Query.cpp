@@ -12,6 +12,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 #include <climits>
 #include <cmath>
@@ -24,7 +27,7 @@ QString sqlErrorText(const QSqlError& error)
     if (text.isEmpty())
         text = error.text().trimmed();
     if (text.isEmpty())
-        text = QStringLiteral("Unknown database error");
+        text = QStringLiteral("Erro desconhecido do banco de dados");
     return text;
 }
 
@@ -55,14 +58,47 @@ QDateTime toDateTime(const QVariant& value)
                 dt = d.startOfDay();
         }
         if (!dt.isValid())
-            throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+            throw ConversionError(QStringLiteral("'%1' não é uma data e hora válida").arg(text));
         if (dt.timeSpec() != Qt::LocalTime)
             dt = QDateTime(dt.date(), dt.time());
         return dt;
     }
     default:
-        throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
+        throw ConversionError(QStringLiteral("'%1' não é uma data e hora válida").arg(value.toString()));
     }
+}
+
+// The embedded database keeps dates and times as text and its driver reports such a column as text.
+// A column declared as a date or a timestamp is read as one, as the server database returns it.
+QMetaType::Type sqliteDeclaredDateType(const QSqlQuery& query, int column)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return QMetaType::UnknownType;
+    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    const char* declared = statement ? sqlite3_column_decltype(statement, column) : nullptr;
+    if (!declared)
+        return QMetaType::UnknownType;
+    const QByteArray type = QByteArray(declared).trimmed().toUpper();
+    if (type == "DATE")
+        return QMetaType::QDate;
+    if (type.startsWith("TIMESTAMP") || type == "DATETIME")
+        return QMetaType::QDateTime;
+    return QMetaType::UnknownType;
+}
+
+// A date or date-time written as text; text that is not one stays as it is, so nothing is lost.
+QVariant dateFromText(const QVariant& value, QMetaType::Type type)
+{
+    QDateTime dateTime;
+    try {
+        dateTime = toDateTime(value);
+    } catch (const ConversionError&) {
+        return value;
+    }
+    if (!dateTime.isValid())
+        return value;
+    return type == QMetaType::QDate ? QVariant(dateTime.date()) : QVariant(dateTime);
 }
 
 Query::StatementHook& statementHook()
@@ -122,8 +158,11 @@ QString Field::asString() const
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(v.toDouble(), 'g', 15);
+    // As the module shows dates everywhere: its short date format, with the time unless midnight.
+    case QMetaType::QDate:
+        return FormatSettings::formatDate(v.toDate());
     case QMetaType::QDateTime:
-        return toDateTime(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return FormatSettings::formatDateTime(toDateTime(v));
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default:
@@ -147,7 +186,7 @@ int Field::asInteger() const
     }
     if (!ok || !std::isfinite(number) || number != std::floor(number) || number < double(INT_MIN)
         || number > double(INT_MAX))
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(asString()));
+        throw ConversionError(QStringLiteral("'%1' não é um número inteiro válido").arg(asString()));
     return int(number);
 }
 
@@ -163,7 +202,7 @@ double Field::asFloat() const
     else
         number = QLocale::c().toDouble(v.toString().trimmed(), &ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(asString()));
+        throw ConversionError(QStringLiteral("'%1' não é um número válido").arg(asString()));
     return number;
 }
 
@@ -259,7 +298,7 @@ Database* Query::database() const
 {
     Database* db = Database::find(m_databaseName);
     if (!db)
-        throw DatabaseError(QStringLiteral("Database '%1' not found").arg(m_databaseName));
+        throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(m_databaseName));
     return db;
 }
 
@@ -342,10 +381,13 @@ void Query::open()
     m_labels.clear();
     m_fieldTypes.clear();
     const QSqlRecord record = query.record();
+    const bool sqlite = query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite;
     for (int i = 0; i < record.count(); ++i) {
         m_fieldNames.push_back(record.fieldName(i));
         m_labels.push_back(QString());
-        m_fieldTypes.push_back(QMetaType::Type(record.field(i).metaType().id()));
+        const QMetaType::Type declaredDate = sqlite ? sqliteDeclaredDateType(query, i) : QMetaType::UnknownType;
+        m_fieldTypes.push_back(declaredDate != QMetaType::UnknownType ? declaredDate
+                                                                      : QMetaType::Type(record.field(i).metaType().id()));
     }
     m_rows.clear();
     m_base = 0;
@@ -421,10 +463,16 @@ bool Query::fetchRow()
     std::vector<QVariant> row;
     row.reserve(count);
     for (int i = 0; i < count; ++i) {
-        if (m_query->isNull(i))
+        if (m_query->isNull(i)) {
             row.emplace_back();
-        else
-            row.push_back(m_query->value(i));
+            continue;
+        }
+        QVariant value = m_query->value(i);
+        // A date column whose value came as text (the embedded database) holds a date all the same.
+        const QMetaType::Type type = m_fieldTypes[size_t(i)];
+        if ((type == QMetaType::QDateTime || type == QMetaType::QDate) && value.metaType().id() == QMetaType::QString)
+            value = dateFromText(value, type);
+        row.push_back(std::move(value));
     }
     m_rows.push_back(std::move(row));
     return true;
@@ -452,7 +500,7 @@ bool Query::isEmpty() const { return fetchedRowCount() == 0; }
 void Query::first()
 {
     if (m_base > 0)
-        throw DatabaseError(QStringLiteral("A unidirectional query cannot return to its first row"));
+        throw DatabaseError(QStringLiteral("Uma consulta unidirecional não pode voltar à primeira linha"));
     if (isEmpty()) {
         m_row = -1;
         m_bof = m_eof = true;
@@ -541,14 +589,14 @@ Field Query::field(const QString& name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
     return Field(this, index);
 }
 
 Field Query::field(int index) const
 {
     if (index < 0 || index >= fieldCount())
-        throw DatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+        throw DatabaseError(QStringLiteral("Índice de campo %1 fora do intervalo").arg(index));
     return Field(this, index);
 }
 

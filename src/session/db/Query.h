@@ -115,7 +115,7 @@ public:
     int fieldCount() const { return int(m_fieldNames.size()); }
     QString fieldName(int index) const;
     int fieldIndex(const QString& name) const; // case-insensitive; -1 when absent
-    Field field(const QString& name) const;    // throws DatabaseError("Field 'X' not found")
+    Field field(const QString& name) const;    // throws DatabaseError("Campo 'X' não encontrado")
     Field field(int index) const;
     QMetaType::Type fieldType(int index) const;
     void setDisplayLabel(int index, const QString& label);

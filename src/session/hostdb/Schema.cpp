@@ -97,13 +97,22 @@ const Pattern kPatterns[] = {
     {"%database is locked%", "O registro está em uso por outro usuário. Tente novamente em instantes."},
     {"%permission denied%", "Usuário sem permissão para executar esta operação."},
     {"%ora-01031%", "Usuário sem permissão para executar esta operação."},
+    // The connection closed or lost: the module's own texts, then the server driver's.
+    {"%conexão com o banco de dados de % está fechada%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%conexão de banco de dados % não está aberta%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%no connection to the server%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%terminating connection%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%could not receive data from server%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%could not send data to server%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%connection to server was lost%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
 };
 
 QString mapTypes(QString columns, bool sqlite)
 {
     if (sqlite) {
+        // TIMESTAMP stays: SQLite stores the text as it is given, and the declared type tells the
+        // module's queries to read the column as a date and time.
         columns.replace(QLatin1String("BIGINT"), QLatin1String("INTEGER"));
-        columns.replace(QLatin1String("TIMESTAMP"), QLatin1String("TEXT"));
     } else {
         columns.replace(QLatin1String("BLOB"), QLatin1String("BYTEA"));
         columns.replace(QLatin1String("TIMESTAMP"), QLatin1String("TIMESTAMP(0)"));
@@ -279,8 +288,18 @@ void installSqliteSchema(QSqlDatabase& db)
 {
     createTablesAndIndexes(db, true);
     // The embedded database serves one user: a plain table.
-    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao (%1)")
-                 .arg(mapTypes(QLatin1String(kInconsistencyColumns), true)));
+    const QString inconsistencyColumns = mapTypes(QLatin1String(kInconsistencyColumns), true);
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao (%1)").arg(inconsistencyColumns));
+    // Databases made when the date column was declared as plain text get the declared timestamp, rows kept.
+    if (scalar(db, QStringLiteral("SELECT type FROM pragma_table_info('inconsistencia_contabilizacao', 'korva_fis') "
+                                  "WHERE name = 'data'")).toString().compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0) {
+        exec(db, QStringLiteral("ALTER TABLE korva_fis.inconsistencia_contabilizacao RENAME TO inconsistencia_contabilizacao_texto"));
+        exec(db, QStringLiteral("CREATE TABLE korva_fis.inconsistencia_contabilizacao (%1)").arg(inconsistencyColumns));
+        exec(db, QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
+                                "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro "
+                                "FROM korva_fis.inconsistencia_contabilizacao_texto"));
+        exec(db, QStringLiteral("DROP TABLE korva_fis.inconsistencia_contabilizacao_texto"));
+    }
     // Unqualified names in a view of an attached file resolve inside that same file.
     exec(db, QStringLiteral("CREATE VIEW IF NOT EXISTS korva.v_posicao_etiqueta AS SELECT %1 FROM posicao_etiqueta")
                  .arg(QLatin1String(kViewColumns)));

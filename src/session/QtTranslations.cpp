@@ -1,0 +1,53 @@
+#include "session/QtTranslations.h"
+
+#include "session/LanguageDispatcher.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace korva {
+
+QtTranslations::QtTranslations(LanguageDispatcher* dispatcher, QObject* parent)
+    : QObject(parent)
+{
+    connect(dispatcher, &LanguageDispatcher::languageChanged, this, [this](int language) { apply(language); });
+    apply(dispatcher->activeLanguage());
+}
+
+QtTranslations::~QtTranslations() { apply(0); }
+
+QString QtTranslations::catalogueFor(int language)
+{
+    switch (language) {
+    case 1:
+        return QStringLiteral("qtbase_pt_BR");
+    case 2:
+        return QStringLiteral("qtbase_es");
+    default:
+        return {};
+    }
+}
+
+void QtTranslations::apply(int language)
+{
+    const QString wanted = catalogueFor(language);
+    if (wanted == m_installed)
+        return;
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator.get());
+        m_translator.reset();
+        m_installed.clear();
+    }
+    if (wanted.isEmpty() || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    // Without Qt's translations installed the texts stay in English: nothing to report to the user.
+    if (!translator->load(wanted, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    m_translator = std::move(translator);
+    m_installed = wanted;
+}
+
+} // namespace korva

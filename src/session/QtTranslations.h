@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTranslator;
+
+namespace korva {
+
+class LanguageDispatcher;
+
+// Qt's own texts (standard buttons, the print and file dialogs, context menus of edits) in the
+// session's language: Qt's translation catalogue for the dispatcher's active language is installed
+// in the application and follows every change of it; English needs none. The catalogue is removed
+// again when this object goes (LibExit), so the host is left as it was.
+class QtTranslations : public QObject {
+    Q_OBJECT
+public:
+    explicit QtTranslations(LanguageDispatcher* dispatcher, QObject* parent = nullptr);
+    ~QtTranslations() override;
+
+    // Catalogue name for a language number: "qtbase_pt_BR", "qtbase_es", or empty (English, or a
+    // number the dispatcher does not know).
+    static QString catalogueFor(int language);
+    // The catalogue installed now; empty when none (English, or Qt's translations not installed).
+    QString installedCatalogue() const { return m_installed; }
+
+private:
+    void apply(int language);
+
+    std::unique_ptr<QTranslator> m_translator;
+    QString m_installed;
+};
+
+} // namespace korva
