@@ -3,6 +3,7 @@
 #include "session/Errors.h"
 #include "session/FormatSettings.h"
 #include "session/db/Database.h"
+#include "session/db/PgConnection.h"
 #include "session/db/SqlErrorText.h"
 #include "session/db/StatementRewriter.h"
 
@@ -283,8 +284,23 @@ QSqlQuery& Query::run()
     db->beforeStatement(this);
 
     const bool postgres = connection.driverName() == QLatin1String("QPSQL");
-    const RewrittenStatement statement = rewriteNamedParameters(
-        sqlText(), postgres ? PlaceholderStyle::Dollar : PlaceholderStyle::QuestionMark, true);
+    RewrittenStatement statement;
+    if (postgres && m_stopOnClose) {
+        const QSqlDriver* driver = connection.driver();
+        statement.text = inlineNamedParameters(
+            sqlText(),
+            [&](const QString& name) {
+                const QVariant value = m_params.value(name);
+                QSqlField field(QString(), value.metaType());
+                field.setValue(value);
+                return driver->formatValue(field);
+            },
+            true);
+    } else {
+        statement = rewriteNamedParameters(sqlText(), postgres ? PlaceholderStyle::Dollar : PlaceholderStyle::QuestionMark,
+                                           true);
+    }
+    m_mayCancel = m_stopOnClose && pg::isIdle(connection);
 
     if (statement.names.isEmpty()) {
         // Nothing to bind: sent as it is. (PostgreSQL cannot prepare utility statements such as SET ROLE.)
@@ -373,6 +389,9 @@ void Query::execSql()
 void Query::close()
 {
     const bool wasOpen = m_open;
+    if (m_open && !m_done && m_mayCancel)
+        pg::cancelRunning(QSqlDatabase::database(m_preparedConnection, false));
+    m_mayCancel = false;
     if (m_query)
         m_query->finish();
     m_open = false;
