@@ -437,13 +437,16 @@ bool Query::fetchRow()
         return false;
     }
     const int count = fieldCount();
-    std::vector<QVariant> row;
-    row.reserve(count);
+    // A unidirectional walk hands back the row it left, so a long result reuses one allocation.
+    std::vector<QVariant> row = std::move(m_spareRow);
+    row.clear();
+    row.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        if (m_query->isNull(i))
+        QVariant value = m_query->value(i);
+        if (value.isNull())
             row.emplace_back();
         else
-            row.push_back(m_query->value(i));
+            row.push_back(std::move(value));
     }
     m_rows.push_back(std::move(row));
     return true;
@@ -493,6 +496,7 @@ void Query::next()
         m_bof = false;
         m_eof = false;
         while (m_unidirectional && m_base < m_row) {
+            m_spareRow = std::move(m_rows.front());
             m_rows.pop_front();
             ++m_base;
         }
@@ -603,6 +607,14 @@ void Query::setLocalValue(int row, int column, const QVariant& value)
         return;
     m_rows[size_t(row - m_base)][column] = value;
     emit localValueChanged(row, column);
+}
+
+const QVariant& Query::currentValueRef(int index) const
+{
+    static const QVariant none;
+    if (!m_open || m_row < m_base || m_row >= fetchedRowCount() || index < 0 || index >= fieldCount())
+        return none;
+    return m_rows[size_t(m_row - m_base)][index];
 }
 
 QVariant Query::currentValue(int index) const

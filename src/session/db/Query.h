@@ -132,6 +132,9 @@ public:
 
     // Value at any fetched row (for models); QVariant() when null or out of range.
     QVariant valueAt(int row, int column) const;
+    // The current row's value as kept (a null reads as an invalid or null QVariant), without a copy:
+    // for loops that visit every cell of a large result. Valid until the query moves or closes.
+    const QVariant& currentValueRef(int index) const;
     // Local edit of a fetched row, kept in this query only.
     void setLocalValue(int row, int column, const QVariant& value);
 
@@ -173,6 +176,7 @@ private:
     std::vector<QMetaType::Type> m_fieldTypes;
     mutable std::deque<std::vector<QVariant>> m_rows; // rows m_base.. of the result
     int m_base = 0;
+    std::vector<QVariant> m_spareRow;
     bool m_unidirectional = false;
     bool m_planEachOpen = false;
     bool m_stopOnClose = false;
