@@ -11,6 +11,8 @@ QueryTableModel::QueryTableModel(Query* query, QObject* parent)
     , m_query(query)
 {
     Q_ASSERT(query);
+    // A list is read as far as the user scrolls; what nobody looked at is not worth reading on close.
+    query->setStopOnClose(true);
     connect(query, &Query::opened, this, [this] { resetFromQuery(); });
     connect(query, &Query::closed, this, [this] { resetFromQuery(); });
     // The query also reads rows on its own (navigation, auto-accept); the model announces them after

@@ -9,7 +9,8 @@
 namespace korva {
 
 // A grid's view of a Query. Rows are read from the driver only as the view asks for them
-// (canFetchMore/fetchMore), so a list over a million rows opens with a screenful read. Edits of
+// (canFetchMore/fetchMore), so a list over a million rows opens with a screenful read, and closes
+// without reading the rest (the model turns on Query::setStopOnClose). Edits of
 // columns made editable with setEditableColumn stay in the query's local copy (Query::setLocalValue)
 // and never reach the database.
 class QueryTableModel : public QAbstractTableModel {

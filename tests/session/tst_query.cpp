@@ -79,6 +79,16 @@ private slots:
         QCOMPARE(r.names, (QStringList{"X", "W"}));
     }
 
+    void inlineLiterals()
+    {
+        // A negative value after a minus sign must not start a comment.
+        const QString text = inlineNamedParameters(
+            QStringLiteral("a-:n + :N::numeric, ':n' -- :n\n:s"),
+            [](const QString& name) { return name == QLatin1String("N") ? QStringLiteral("-5") : QStringLiteral("'x'"); },
+            true);
+        QCOMPARE(text, QStringLiteral("a-(-5) + (-5)::numeric, ':n'  \n'x'"));
+    }
+
     void bindsEveryOccurrenceAndNullForUnset()
     {
         Query q(nullptr, QStringLiteral("data_base"));

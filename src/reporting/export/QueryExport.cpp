@@ -6,8 +6,33 @@
 
 #include <QDateTime>
 
+#include <climits>
+#include <vector>
+
 namespace korva {
 
+
+namespace {
+
+enum class CellKind { Number, Integer, DateTime, Text };
+
+CellKind cellKindFor(QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return CellKind::Number;
+    case QMetaType::Int:
+        return CellKind::Integer;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return CellKind::DateTime;
+    default:
+        return CellKind::Text;
+    }
+}
+
+} // namespace
 
 void writeQueryWorkbook(Query& query, const QString& path, int emptySheets)
 {
@@ -18,31 +43,52 @@ void writeQueryWorkbook(Query& query, const QString& path, int emptySheets)
 
     const int fields = query.fieldCount();
     query.first();
-    for (int i = 0; i < fields; ++i)
+    std::vector<CellKind> kinds;
+    for (int i = 0; i < fields; ++i) {
         file.writeText(sheet, 0, i, query.field(i).displayName());
+        kinds.push_back(cellKindFor(query.fieldType(i)));
+    }
 
+    // Every cell of the result passes here: the values the driver gave in the column's own type are
+    // read in place, anything else through the field's accessors (which convert, or refuse, the same
+    // way everywhere).
     int row = 1;
     for (; !query.eof(); query.next(), ++row) {
         for (int i = 0; i < fields; ++i) {
-            const Field f = query.field(i);
-            switch (f.dataType()) {
-            case QMetaType::Double:
-            case QMetaType::Float:
-                file.writeNumber(sheet, row, i, f.isNull() ? 0.0 : f.asFloat());
+            const QVariant& v = query.currentValueRef(i);
+            const bool null = !v.isValid() || v.isNull();
+            const int type = v.typeId();
+            switch (kinds[size_t(i)]) {
+            case CellKind::Number:
+                file.writeNumber(sheet, row, i,
+                                 null                        ? 0.0
+                                 : type == QMetaType::Double ? *static_cast<const double*>(v.constData())
+                                                             : query.field(i).asFloat());
                 break;
-            case QMetaType::Int:
-                file.writeNumber(sheet, row, i, f.isNull() ? 0 : f.asInteger());
+            case CellKind::Integer: {
+                const qlonglong whole = type == QMetaType::LongLong ? *static_cast<const qlonglong*>(v.constData()) : 0;
+                file.writeNumber(sheet, row, i,
+                                 null                     ? 0
+                                 : type == QMetaType::Int ? *static_cast<const int*>(v.constData())
+                                 : type == QMetaType::LongLong && whole >= INT_MIN && whole <= INT_MAX
+                                     ? int(whole)
+                                     : query.field(i).asInteger());
                 break;
-            case QMetaType::QDate:
-            case QMetaType::QDateTime:
+            }
+            case CellKind::DateTime:
                 // A date column of the embedded database may hold text that is no date: kept as text.
-                if (!f.isNull() && f.value().metaType().id() == QMetaType::QString)
-                    file.writeText(sheet, row, i, f.asString());
+                if (!null && type == QMetaType::QString)
+                    file.writeText(sheet, row, i, *static_cast<const QString*>(v.constData()));
                 else
-                    file.writeDateTime(sheet, row, i, f.isNull() ? 0.0 : spreadsheetSerial(f.asDateTime()));
+                    file.writeDateTime(sheet, row, i, null ? 0.0 : spreadsheetSerial(query.field(i).asDateTime()));
                 break;
-            default:
-                file.writeText(sheet, row, i, f.displayText());
+            case CellKind::Text:
+                if (null)
+                    file.writeText(sheet, row, i, QStringView());
+                else if (type == QMetaType::QString)
+                    file.writeText(sheet, row, i, *static_cast<const QString*>(v.constData()));
+                else
+                    file.writeText(sheet, row, i, query.field(i).displayText());
                 break;
             }
         }

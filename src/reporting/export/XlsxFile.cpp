@@ -86,11 +86,13 @@ lxw_format* XlsxFile::dateFormat(int builtinIndex)
     return m_formats[slot];
 }
 
-void XlsxFile::writeText(int s, int row, int column, const QString& text)
+void XlsxFile::writeText(int s, int row, int column, QStringView text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    check(worksheet_write_string(sheet(s), lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr),
-          "write_string");
+    const size_t needed = size_t(m_utf8.requiredSpace(text.size())) + 1;
+    if (m_text.size() < needed)
+        m_text.resize(needed);
+    *m_utf8.appendToBuffer(m_text.data(), text) = '\0';
+    check(worksheet_write_string(sheet(s), lxw_row_t(row), lxw_col_t(column), m_text.data(), nullptr), "write_string");
 }
 
 void XlsxFile::writeNumber(int s, int row, int column, double value)

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringEncoder>
 
 #include <memory>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -27,7 +29,7 @@ public:
     int addSheet(const QString& name = {});
 
     // Rows and columns count from 0.
-    void writeText(int sheet, int row, int column, const QString& text);
+    void writeText(int sheet, int row, int column, QStringView text);
     void writeNumber(int sheet, int row, int column, double value);
     // A date-time as a spreadsheet serial number with built-in format 14, 20 or 22 chosen by the value.
     void writeDateTime(int sheet, int row, int column, double serial);
@@ -49,6 +51,9 @@ private:
     std::vector<lxw_worksheet*> m_sheets;
     lxw_format* m_formats[3] = {nullptr, nullptr, nullptr};
     bool m_committed = false;
+    // Text cells are converted into one buffer that lives as long as the file.
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<char> m_text;
 };
 
 // Days since 1899-12-30 with the time of day as fraction (the spreadsheet serial); an invalid

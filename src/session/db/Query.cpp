@@ -3,6 +3,7 @@
 #include "session/Errors.h"
 #include "session/FormatSettings.h"
 #include "session/db/Database.h"
+#include "session/db/PgConnection.h"
 #include "session/db/SqlErrorText.h"
 #include "session/db/StatementRewriter.h"
 
@@ -322,8 +323,23 @@ QSqlQuery& Query::run()
     db->beforeStatement(this);
 
     const bool postgres = connection.driverName() == QLatin1String("QPSQL");
-    const RewrittenStatement statement = rewriteNamedParameters(
-        sqlText(), postgres ? PlaceholderStyle::Dollar : PlaceholderStyle::QuestionMark, true);
+    RewrittenStatement statement;
+    if (postgres && m_stopOnClose) {
+        const QSqlDriver* driver = connection.driver();
+        statement.text = inlineNamedParameters(
+            sqlText(),
+            [&](const QString& name) {
+                const QVariant value = m_params.value(name);
+                QSqlField field(QString(), value.metaType());
+                field.setValue(value);
+                return driver->formatValue(field);
+            },
+            true);
+    } else {
+        statement = rewriteNamedParameters(sqlText(), postgres ? PlaceholderStyle::Dollar : PlaceholderStyle::QuestionMark,
+                                           true);
+    }
+    m_mayCancel = m_stopOnClose && pg::isIdle(connection);
 
     if (statement.names.isEmpty()) {
         // Nothing to bind: sent as it is. (PostgreSQL cannot prepare utility statements such as SET ROLE.)
@@ -415,6 +431,9 @@ void Query::execSql()
 void Query::close()
 {
     const bool wasOpen = m_open;
+    if (m_open && !m_done && m_mayCancel)
+        pg::cancelRunning(QSqlDatabase::database(m_preparedConnection, false));
+    m_mayCancel = false;
     if (m_query)
         m_query->finish();
     m_open = false;
@@ -460,14 +479,16 @@ bool Query::fetchRow()
         return false;
     }
     const int count = fieldCount();
-    std::vector<QVariant> row;
-    row.reserve(count);
+    // A unidirectional walk hands back the row it left, so a long result reuses one allocation.
+    std::vector<QVariant> row = std::move(m_spareRow);
+    row.clear();
+    row.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        if (m_query->isNull(i)) {
+        QVariant value = m_query->value(i);
+        if (value.isNull()) {
             row.emplace_back();
             continue;
         }
-        QVariant value = m_query->value(i);
         // A date column whose value came as text (the embedded database) holds a date all the same.
         const QMetaType::Type type = m_fieldTypes[size_t(i)];
         if ((type == QMetaType::QDateTime || type == QMetaType::QDate) && value.metaType().id() == QMetaType::QString)
@@ -522,6 +543,7 @@ void Query::next()
         m_bof = false;
         m_eof = false;
         while (m_unidirectional && m_base < m_row) {
+            m_spareRow = std::move(m_rows.front());
             m_rows.pop_front();
             ++m_base;
         }
@@ -632,6 +654,14 @@ void Query::setLocalValue(int row, int column, const QVariant& value)
         return;
     m_rows[size_t(row - m_base)][column] = value;
     emit localValueChanged(row, column);
+}
+
+const QVariant& Query::currentValueRef(int index) const
+{
+    static const QVariant none;
+    if (!m_open || m_row < m_base || m_row >= fetchedRowCount() || index < 0 || index >= fieldCount())
+        return none;
+    return m_rows[size_t(m_row - m_base)][index];
 }
 
 QVariant Query::currentValue(int index) const

@@ -105,6 +105,15 @@ public:
     // than the server settling on one generic plan for every value (PostgreSQL does after five runs).
     void setPlanEachOpen(bool on) { m_planEachOpen = on; }
     bool planEachOpen() const { return m_planEachOpen; }
+    // A list read only as far as someone scrolls (a lookup): closing it with rows still unread stops
+    // the statement at the server instead of reading the rest, so closing costs the same for ten
+    // thousand rows as for a million. On PostgreSQL the statement is then sent with its values
+    // written in as literals quoted by the driver, which the server runs row by row; a prepared
+    // statement's EXECUTE would build the whole result before the first row. The statement is
+    // stopped only when it runs in a transaction of its own: a transaction the host has open is
+    // never touched, and there the rest is read as before.
+    void setStopOnClose(bool on) { m_stopOnClose = on; }
+    bool stopOnClose() const { return m_stopOnClose; }
     bool allFetched() const { return m_done; }
     // Reads every row still pending at the driver (another statement is about to run on the connection,
     // which would discard them on PostgreSQL).
@@ -123,6 +132,9 @@ public:
 
     // Value at any fetched row (for models); QVariant() when null or out of range.
     QVariant valueAt(int row, int column) const;
+    // The current row's value as kept (a null reads as an invalid or null QVariant), without a copy:
+    // for loops that visit every cell of a large result. Valid until the query moves or closes.
+    const QVariant& currentValueRef(int index) const;
     // Local edit of a fetched row, kept in this query only.
     void setLocalValue(int row, int column, const QVariant& value);
 
@@ -164,8 +176,11 @@ private:
     std::vector<QMetaType::Type> m_fieldTypes;
     mutable std::deque<std::vector<QVariant>> m_rows; // rows m_base.. of the result
     int m_base = 0;
+    std::vector<QVariant> m_spareRow;
     bool m_unidirectional = false;
     bool m_planEachOpen = false;
+    bool m_stopOnClose = false;
+    bool m_mayCancel = false; // the running statement is alone in its transaction
 };
 
 } // namespace korva

@@ -9,7 +9,9 @@ bool isNameChar(QChar c)
 }
 } // namespace
 
-RewrittenStatement rewriteNamedParameters(const QString& sql, PlaceholderStyle style, bool stripComments)
+namespace {
+RewrittenStatement rewrite(const QString& sql, PlaceholderStyle style, bool stripComments,
+                           const std::function<QString(const QString&)>* literal)
 {
     RewrittenStatement out;
     QString& text = out.text;
@@ -59,7 +61,13 @@ RewrittenStatement rewriteNamedParameters(const QString& sql, PlaceholderStyle s
             while (j < n && isNameChar(sql.at(j)))
                 ++j;
             const QString name = sql.mid(i + 1, j - i - 1).toUpper();
-            if (style == PlaceholderStyle::Dollar) {
+            if (literal) {
+                const QString value = (*literal)(name);
+                if (value.startsWith(QLatin1Char('-')))
+                    text += QLatin1Char('(') + value + QLatin1Char(')');
+                else
+                    text += value;
+            } else if (style == PlaceholderStyle::Dollar) {
                 // One number per distinct name: the server then infers one type for all its uses.
                 qsizetype index = out.names.indexOf(name);
                 if (index < 0) {
@@ -78,6 +86,18 @@ RewrittenStatement rewriteNamedParameters(const QString& sql, PlaceholderStyle s
         }
     }
     return out;
+}
+} // namespace
+
+RewrittenStatement rewriteNamedParameters(const QString& sql, PlaceholderStyle style, bool stripComments)
+{
+    return rewrite(sql, style, stripComments, nullptr);
+}
+
+QString inlineNamedParameters(const QString& sql, const std::function<QString(const QString& name)>& literal,
+                              bool stripComments)
+{
+    return rewrite(sql, PlaceholderStyle::QuestionMark, stripComments, &literal).text;
 }
 
 QStringList parameterNames(const QString& sql)

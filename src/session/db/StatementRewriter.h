@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace korva {
 
 // A statement with its named parameters (":NAME", ":1") turned into positional ones, so that every
@@ -26,6 +28,12 @@ enum class PlaceholderStyle {
 RewrittenStatement rewriteNamedParameters(const QString& sql,
                                           PlaceholderStyle style = PlaceholderStyle::QuestionMark,
                                           bool stripComments = false);
+
+// The same scan, with each parameter replaced by literal(upper-cased name) instead of a marker (the
+// caller quotes and escapes; names stay empty). A literal starting with '-' is put in parentheses,
+// so that "a-:b" never turns into the comment "a--5".
+QString inlineNamedParameters(const QString& sql, const std::function<QString(const QString& name)>& literal,
+                              bool stripComments = false);
 
 // Parameter names in order of first occurrence, upper-cased, each once.
 QStringList parameterNames(const QString& sql);

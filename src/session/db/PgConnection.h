@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+namespace korva::pg {
+
+// What libpq knows of a PostgreSQL connection that Qt's driver does not show. Every function is a
+// no-op (or false) for a connection of another driver.
+
+// True when the connection has no transaction block open and runs nothing: a statement sent now runs
+// in a transaction of its own.
+bool isIdle(const QSqlDatabase& connection);
+
+// Asks the server to stop the statement now running on the connection, then reads and drops what it
+// had already sent, up to the end of the statement, so that the next statement starts at once. Only
+// for a statement whose own transaction may be rolled back: one sent while isIdle() was true.
+void cancelRunning(const QSqlDatabase& connection);
+
+} // namespace korva::pg
