@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -61,7 +62,9 @@ double numberOption(const QCommandLineParser& parser, const QString& name, doubl
         return fallback;
     bool ok = false;
     const double value = parser.value(name).toDouble(&ok); // C locale: the command line uses a point
-    if (!ok || value < minimum)
+    // Codes are whole numbers well inside a double's exact range; "nan", "inf" and 1e308 are no codes.
+    constexpr double largestCode = 9007199254740992.0; // 2^53
+    if (!ok || !std::isfinite(value) || value < minimum || value > largestCode)
         throw UsageError{QStringLiteral("--%1: número inválido \"%2\"").arg(name, parser.value(name))};
     return value;
 }

@@ -94,6 +94,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
 {
+    // The base destructor deletes the children in creation order: the query closes first and the
+    // model it feeds would report the reset to this form, whose own part is gone by then.
+    Q_Inconsistencia->disconnect(this);
+    DS_Inconsistencia->disconnect(this);
     if (F_ProcessarContabilizacaoInconsistencia == this)
         F_ProcessarContabilizacaoInconsistencia = nullptr;
 }

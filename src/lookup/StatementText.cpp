@@ -1,5 +1,6 @@
 #include "lookup/StatementText.h"
 
+#include "session/CaseFold.h"
 #include "session/Errors.h"
 
 namespace korva::statement {
@@ -89,9 +90,9 @@ QString caseValue(const QString& text, CaseOption option)
 {
     switch (option) {
     case CaseOption::Upper:
-        return text.toUpper();
+        return upperOneToOne(text);
     case CaseOption::Lower:
-        return text.toLower();
+        return lowerOneToOne(text);
     case CaseOption::Identical:
         break;
     }
@@ -113,8 +114,16 @@ QString columnExpression(const QString& fieldName, CaseOption option, const QStr
     return isLikeOperator(operatorCaption) ? asText : column;
 }
 
+void requireNoNulCharacter(const QString& text)
+{
+    // The drivers end a statement's text at a NUL, so the rest of the statement would be lost.
+    if (text.contains(QChar(0)))
+        throw Error(QStringLiteral("O texto da pesquisa contém um caractere nulo, que não pode ser pesquisado."));
+}
+
 QString predicate(const QString& operatorCaption, const QString& value)
 {
+    requireNoNulCharacter(value);
     const QString v = value.trimmed();
     const QString escape = QStringLiteral(" ESCAPE ") + quoteLiteral(QString(kLikeEscape));
     if (operatorCaption == QLatin1String("Contendo"))

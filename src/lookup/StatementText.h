@@ -51,8 +51,11 @@ QString columnExpression(const QString& fieldName, CaseOption option, const QStr
 // The value is trimmed and written as one literal with single quotes doubled. Percent signs and
 // underscores typed by the user stay LIKE wildcards; the LIKE carries an explicit ESCAPE character
 // (doubled in the value) so that a backslash matches itself on every database. An unknown caption
-// throws korva::Error.
+// and a value with a NUL character throw korva::Error.
 QString predicate(const QString& operatorCaption, const QString& value);
+
+// Refuses (korva::Error) a typed text holding a NUL character, before it reaches any statement.
+void requireNoNulCharacter(const QString& text);
 
 // "WHERE <column expression> <predicate>" for the search panel.
 QString searchConditionLine(const QString& fieldName, CaseOption option, const QString& operatorCaption,

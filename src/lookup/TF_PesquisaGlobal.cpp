@@ -2,6 +2,7 @@
 
 #include "lookup/QueryTableModel.h"
 #include "lookup/StatementText.h"
+#include "session/CaseFold.h"
 #include "session/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
@@ -286,7 +287,8 @@ TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
 
 QString TF_PesquisaGlobal::searchPattern() const
 {
-    const QString text = Word_Search->text().toUpper().trimmed();
+    korva::statement::requireNoNulCharacter(Word_Search->text());
+    const QString text = korva::upperOneToOne(Word_Search->text()).trimmed();
     if (RadioButton2->isChecked())
         return text + QLatin1Char('%');
     if (RadioButton3->isChecked())

@@ -5,10 +5,13 @@
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
+#include "reports/addressing/TF_REnderecamentoProduto.h"
 #include "session/DataModule.h"
 #include "session/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
+#include "session/U_KORVA.h"
+#include "session/db/Database.h"
 
 #include <QApplication>
 
@@ -35,6 +38,16 @@ ModuleApplication& ModuleApplication::instance()
     return application;
 }
 
+ModuleApplication::ModuleApplication()
+{
+    // Static objects are destroyed in the reverse order of their construction. The module-wide
+    // objects this one destroys at unload reach these from their destructors (the database leaves
+    // the registry, a single-record form clears the active form's name), so they are made to exist
+    // before this object: then they are destroyed after it.
+    (void)Database::find(QString());
+    (void)nomeFormAtivo();
+}
+
 ModuleApplication::~ModuleApplication()
 {
     // Whatever a host left behind (a hidden modeless screen, or every object when LibExit was never
@@ -43,6 +56,7 @@ ModuleApplication::~ModuleApplication()
     if (QApplication::instance() && m_window) {
         if (hasExceptionHandler())
             clearExceptionHandler();
+        F_REnderecamentoProduto = nullptr;
         F_PesquisaGlobal = nullptr;
         F_PesquisaGlobal2 = nullptr;
         F_PesquisaGlobal5 = nullptr;
@@ -140,6 +154,11 @@ void ModuleApplication::installErrorFormHook()
 
 void ModuleApplication::release()
 {
+    // A modeless screen the host left open would otherwise outlive the lookups and the data module
+    // its buttons use.
+    if (F_REnderecamentoProduto)
+        F_REnderecamentoProduto->close();
+    destroyModuleObject(F_REnderecamentoProduto);
     destroyModuleObject(F_PesquisaGlobal);
     destroyModuleObject(F_PesquisaGlobal2);
     destroyModuleObject(F_PesquisaGlobal5);

@@ -41,15 +41,15 @@ public:
     // Installs the error form's Translate as the module-wide exception handler.
     void installErrorFormHook();
 
-    // LibExit: destroys the six module-wide objects in creation order, clearing each variable first;
-    // the exception hook is removed before the error form goes. Rethrows a start-up failure that no
+    // LibExit: closes and destroys a screen still open, then the six module-wide objects in creation
+    // order, clearing each variable first; the exception hook is removed before the error form goes. Rethrows a start-up failure that no
     // entry point has reported yet, after releasing what exists.
     void release();
 
     bool started() const { return m_started; }
 
 private:
-    ModuleApplication() = default;
+    ModuleApplication();
     ~ModuleApplication(); // at unload: destroys whatever is left (hidden modeless screens)
 
     void ensureGuiApplication();

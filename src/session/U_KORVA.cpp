@@ -84,9 +84,16 @@ QVariant BuscaValor(const QString& table, const QString& column, const QString& 
     if (!condition.isEmpty())
         lines.append(QStringLiteral("AND (") + condition + QLatin1Char(')'));
     q->setSql(lines);
-    // The key travels as text; an empty text is NULL, as on the original server.
-    const QString text = key.isNull() ? QString() : key.toString();
-    q->setParam(QStringLiteral("1"), text.isEmpty() ? QVariant() : QVariant(text));
+    // A whole-number key travels as that number, so that the server compares it with an integer
+    // column as it is; any other key travels as text, and an empty text is NULL, as on the original
+    // server.
+    const int type = key.metaType().id();
+    if (!key.isNull() && (type == QMetaType::Int || type == QMetaType::LongLong)) {
+        q->setParam(QStringLiteral("1"), key);
+    } else {
+        const QString text = key.isNull() ? QString() : key.toString();
+        q->setParam(QStringLiteral("1"), text.isEmpty() ? QVariant() : QVariant(text));
+    }
     q->open();
     if (q->isEmpty())
         return {};

@@ -24,7 +24,7 @@ std::unique_ptr<QImage> LogotipoEmpresa();
 QString UsuarioBanco();
 
 // SELECT column FROM table WHERE keyColumn = :1 [newline AND (condition)], on "data_base", with the
-// key bound as text (a Null or empty key binds NULL). The first field of the first row, or a null
+// key bound as text (a Null or empty key binds NULL), or as a number when it is an int or qint64. The first field of the first row, or a null
 // QVariant when there is no row or the value is null. table, column, keyColumn and condition are
 // fixed SQL pieces of the calling code, never user input.
 QVariant BuscaValor(const QString& table, const QString& column, const QString& keyColumn,

@@ -203,6 +203,58 @@ private slots:
             QCOMPARE(screen->focusWidget(), static_cast<QWidget*>(field));
     }
 
+    // Codes are sent as numbers of the code columns' type: six digits used to reach PostgreSQL as
+    // "1E+05", and a code beyond the column's range is simply not registered, as on SQLite.
+    void largeCodes_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("chamberField");
+        QTest::addColumn<double>("code");
+        QTest::addColumn<QString>("labelAfter");
+        const QString warehouseName = QStringLiteral("Grande");
+        const QString chamberName = QStringLiteral("Câmara Grande");
+        for (auto b : {ScratchDatabase::Backend::Sqlite, ScratchDatabase::Backend::Postgres}) {
+            const int be = int(b);
+            const char* n = b == ScratchDatabase::Backend::Sqlite ? "sqlite" : "postgres";
+            QTest::addRow("%s: warehouse 100000", n) << be << false << 100000.0 << warehouseName;
+            QTest::addRow("%s: warehouse 100001 unknown", n) << be << false << 100001.0 << QStringLiteral("<Todos>");
+            QTest::addRow("%s: warehouse 2^31", n) << be << false << 2147483648.0 << QStringLiteral("<Todos>");
+            QTest::addRow("%s: warehouse 1e15", n) << be << false << 1e15 << QStringLiteral("<Todos>");
+            QTest::addRow("%s: chamber 1000000", n) << be << true << 1000000.0 << chamberName;
+            QTest::addRow("%s: chamber 2^31", n) << be << true << 2147483648.0 << QStringLiteral("<Todas>");
+        }
+    }
+
+    void largeCodes()
+    {
+        QFETCH(int, backend);
+        QFETCH(bool, chamberField);
+        QFETCH(double, code);
+        QFETCH(QString, labelAfter);
+        useBackend(backend);
+        host->exec(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (100000, 'Grande', 1)"));
+        host->exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao, numero_camara, ativo) "
+                                  "VALUES (50, 1000000, 'Câmara Grande', 5, 1)"));
+        host->exec(QStringLiteral("INSERT INTO korva_mat.endereco_almoxarifado "
+                                  "(id_endereco_almoxarifado, id_camara, codigo_almoxarifado, busca, descricao, ativo) "
+                                  "VALUES (50, 50, 100000, 'G01', 'G-01', 1)"));
+        openScreen();
+        ModalDriver driver;
+        if (chamberField) {
+            screen->edtCamara->setValue(code);
+            screen->edtCamaraExit(screen->edtCamara);
+        } else {
+            screen->edtAlmoxarifado->setValue(code);
+            screen->edtAlmoxarifadoExit(screen->edtAlmoxarifado);
+        }
+        QCOMPARE(failures, QStringList());
+        const bool found = !labelAfter.startsWith(QLatin1Char('<'));
+        const QString warning = chamberField ? QStringLiteral("Câmara inválida ou não cadastrada no Sistema!")
+                                             : QStringLiteral("Almoxarifado inválido ou não cadastrado no Sistema!");
+        QCOMPARE(driver.messages, found ? QStringList() : QStringList{warning});
+        QCOMPARE((chamberField ? screen->lblCamara : screen->lblAlmoxarifado)->text(), labelAfter);
+    }
+
     // The warehouse lookup gives the dialog its statement; the first row (by name) is picked, its
     // code written into the field and validated at once; cancel changes nothing.
     void warehouseLookup()

@@ -26,6 +26,7 @@ inline void createPesqTable(const ScratchDatabase& host)
         QStringLiteral("/* c */ nota"),  QStringLiteral("Ação"),       QStringLiteral("名前テスト"),
         QStringLiteral("plain"),         QStringLiteral("fim!"),       QStringLiteral("axb"),
         QString(),                       QStringLiteral(":NAME campo"), QStringLiteral("say \"hi\""),
+        QStringLiteral("Rua da Straße"), QStringLiteral("ﬁta"),       QStringLiteral("İstanbul"),
     };
     for (int i = 0; i < names.size(); ++i) {
         const QString value = names.at(i).isNull() ? QStringLiteral("NULL") : korva::statement::quoteLiteral(names.at(i));
@@ -42,12 +43,12 @@ inline void addPayloadRows()
     const int ident = int(CaseOption::Identical);
     const int upper = int(CaseOption::Upper);
     const int lower = int(CaseOption::Lower);
-    const QList<int> allNonNull = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14};
+    const QList<int> allNonNull = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17};
     QTest::newRow("single quote") << "'" << ident << "Contendo" << QList<int>{1};
     QTest::newRow("quote breaking out") << "' OR '1'='1" << ident << "Contendo" << QList<int>{};
     QTest::newRow("quote in equality") << "O'Brien" << ident << "=" << QList<int>{1};
     QTest::newRow("percent is a wildcard") << "%" << ident << "Contendo" << allNonNull;
-    QTest::newRow("underscore is a wildcard") << "a_b" << ident << "Contendo" << QList<int>{3, 4, 11};
+    QTest::newRow("underscore is a wildcard") << "a_b" << ident << "Contendo" << QList<int>{3, 4, 11, 17};
     QTest::newRow("backslash matches itself") << "a\\b" << ident << "Contendo" << QList<int>{4};
     QTest::newRow("lone backslash") << "\\" << ident << "Contendo" << QList<int>{4};
     QTest::newRow("trailing backslash") << "b\\" << ident << "Iniciado" << QList<int>{};
@@ -70,7 +71,11 @@ inline void addPayloadRows()
     // Case: identical is exact, as LIKE is on the server databases; upper folds every letter.
     QTest::newRow("identical keeps case") << "PLAIN" << ident << "Contendo" << QList<int>{};
     QTest::newRow("upper folds accents") << "ação" << upper << "=" << QList<int>{7};
-    QTest::newRow("not equal") << "plain" << ident << "<>" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14};
+    QTest::newRow("not equal") << "plain" << ident << "<>" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15, 16, 17};
+    // Typed text folds one character to one, as both databases fold the column.
+    QTest::newRow("upper keeps sharp s") << "straße" << upper << "Contendo" << QList<int>{15};
+    QTest::newRow("upper keeps ligature") << "ﬁ" << upper << "Contendo" << QList<int>{16};
+    QTest::newRow("lower of dotted capital i") << "İstanbul" << lower << "=" << QList<int>{17};
 }
 
 inline QList<int> runSearch(const QString& text, CaseOption option, const QString& op)

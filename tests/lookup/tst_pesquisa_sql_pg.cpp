@@ -30,7 +30,7 @@ private slots:
         QFETCH(QString, op);
         QFETCH(QList<int>, expected);
         QCOMPARE(runSearch(text, CaseOption(caseOption), op), expected);
-        QCOMPARE(rowCount(), 14);
+        QCOMPARE(rowCount(), 17);
     }
 };
 

@@ -45,6 +45,36 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(korva::Error, korva::statement::predicate(QStringLiteral("; DROP"), QStringLiteral("x")));
     }
 
+    // A NUL would end the statement's text at the driver and leave an unterminated literal.
+    void nulCharacterRefusedBeforeAnySql()
+    {
+        const QString text = QStringLiteral("ab") + QChar(0) + QStringLiteral("' OR 1=1 --");
+        for (const char* op : {"Contendo", "="})
+            QVERIFY_THROWS_EXCEPTION(korva::Error, korva::statement::predicate(QString::fromLatin1(op), text));
+        QVERIFY_THROWS_EXCEPTION(korva::Error, searchConditionLine(QStringLiteral("Nome"), CaseOption::Upper,
+                                                                   QStringLiteral("Iniciado"), text));
+    }
+
+    // Typed text is folded as the databases fold a column: one character to one.
+    void caseFoldIsOneToOne_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sharp s stays") << int(CaseOption::Upper) << "straße" << "STRAßE";
+        QTest::newRow("ligature stays") << int(CaseOption::Upper) << "ﬁta" << "ﬁTA";
+        QTest::newRow("dotted capital i") << int(CaseOption::Lower) << "İstanbul" << "istanbul";
+        QTest::newRow("accents") << int(CaseOption::Upper) << "ação" << "AÇÃO";
+        QTest::newRow("outside the basic plane") << int(CaseOption::Lower) << "\U00010400" << "\U00010428";
+    }
+    void caseFoldIsOneToOne()
+    {
+        QFETCH(int, option);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QCOMPARE(caseValue(typed, CaseOption(option)), expected);
+    }
+
     void quoting()
     {
         QCOMPARE(quoteIdentifier(QStringLiteral("Código")), QStringLiteral("\"Código\""));

@@ -4,6 +4,7 @@
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/PagePainter.h"
 #include "session/Errors.h"
+#include "session/FailureTexts.h"
 
 #include <QFileInfo>
 #include <QPageSize>
@@ -148,10 +149,16 @@ void Report::printToPdf(const QString& fileName, std::shared_ptr<const Document>
             throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
         paintDocument(*doc, writer, painter, 0, std::max(0, doc->pageCount() - 1));
         if (!painter.end())
-            throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+            throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                            .arg(fileName, fileWriteFailureReason(fileName, file.errorString())));
     }
-    if (file.error() != QFileDevice::NoError || !file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, file.errorString()));
+    // The reason is read before the temporary file goes: while it exists, a full disk still shows.
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                        .arg(fileName, fileWriteFailureReason(fileName, file.errorString())));
+    if (!file.commit())
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                        .arg(fileName, fileWriteFailureReason(fileName, file.errorString())));
 }
 
 void Report::printToPrinter(QPrinter& printer, std::shared_ptr<const Document> doc)

@@ -1,6 +1,7 @@
 #include "reporting/export/XlsxFile.h"
 
 #include "session/Errors.h"
+#include "session/FailureTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,8 +121,10 @@ void XlsxFile::commit()
     m_workbook = nullptr; // workbook_close frees it whatever the outcome
     const lxw_error closed = workbook_close(wb);
     if (closed != LXW_NO_ERROR) {
+        // Read while the temporary file still takes its room: a full disk is named as such.
+        const QString reason = fileWriteFailureReason(m_temporary, QString::fromUtf8(lxw_strerror(closed)));
         QFile::remove(m_temporary);
-        throw Error(QStringLiteral("Erro ao gravar %1: %2").arg(m_target, QString::fromUtf8(lxw_strerror(closed))));
+        throw Error(QStringLiteral("Erro ao gravar %1: %2").arg(m_target, reason));
     }
     // rename(2) replaces the target atomically: an existing file survives every earlier failure.
     if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {

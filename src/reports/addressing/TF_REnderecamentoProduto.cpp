@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 
 TF_REnderecamentoProduto* F_REnderecamentoProduto = nullptr;
 
@@ -100,6 +102,16 @@ double codeFromLookup(const QStringList& row)
     if (!ok)
         throw korva::ConversionError(QStringLiteral("'%1' não é um número válido").arg(text));
     return value;
+}
+
+// The code as a value of the code columns' type (INTEGER), or nothing for a value that no row can
+// hold: a fraction, or a number outside the column's range.
+std::optional<qint32> storableCode(double value)
+{
+    if (value != std::trunc(value) || value < double(std::numeric_limits<qint32>::min())
+        || value > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(value);
 }
 
 } // namespace
@@ -180,12 +192,11 @@ void TF_REnderecamentoProduto::edtAlmoxarifadoExit(QObject*)
             lblAlmoxarifado->setText(kTodos);
             return;
         }
-        // Codes are whole numbers: a code with a fraction is never registered.
+        // A code that the column cannot hold is not registered; the others are sent as numbers.
         QVariant name;
-        if (code == std::trunc(code))
+        if (const std::optional<qint32> key = storableCode(code))
             name = korva::BuscaValor(QStringLiteral("KORVA_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
-                                     QStringLiteral("CODIGO_ALMOXARIFADO"), QString(),
-                                     korva::FormatSettings::formatNumber(code));
+                                     QStringLiteral("CODIGO_ALMOXARIFADO"), QString(), QVariant(*key));
         if (!name.isNull()) {
             lblAlmoxarifado->setText(name.toString());
             return;
@@ -218,14 +229,17 @@ void TF_REnderecamentoProduto::edtCamaraExit(QObject*)
             lblCamara->setText(kTodas);
             return;
         }
-        const auto query = std::make_unique<korva::Query>();
-        query->setSql(korva::addressing::chamberValidationStatement());
-        query->setParamDouble(QStringLiteral("ALMOXARIFADO"), edtAlmoxarifado->valueAsDouble());
-        query->setParamDouble(QStringLiteral("CAMARA"), edtCamara->valueAsDouble());
-        query->open();
-        if (!query->eof()) {
-            lblCamara->setText(query->field(QStringLiteral("DESCRICAO")).asString());
-            return;
+        const std::optional<qint32> chamber = storableCode(edtCamara->valueAsDouble());
+        if (chamber) {
+            const auto query = std::make_unique<korva::Query>();
+            query->setSql(korva::addressing::chamberValidationStatement());
+            query->setParamDouble(QStringLiteral("ALMOXARIFADO"), edtAlmoxarifado->valueAsDouble());
+            query->setParam(QStringLiteral("CAMARA"), QVariant(*chamber));
+            query->open();
+            if (!query->eof()) {
+                lblCamara->setText(query->field(QStringLiteral("DESCRICAO")).asString());
+                return;
+            }
         }
         showWarning(QStringLiteral("Câmara inválida ou não cadastrada no Sistema!"));
         edtCamara->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,8 @@
 #include "session/db/Query.h"
 
 #include "session/Errors.h"
+#include "session/FailureTexts.h"
+#include "session/db/ConnectionState.h"
 #include "session/FormatSettings.h"
 #include "session/db/Database.h"
 #include "session/db/PgConnection.h"
@@ -33,6 +35,18 @@ QString sqlErrorText(const QSqlError& error)
 }
 
 namespace {
+
+// The failure of a statement or of a fetch on `connection`. A server that went away is named as such:
+// the driver's own text for it is often empty or only a generic one.
+DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection)
+{
+    if (!serverConnectionLost(connection))
+        return DatabaseError(sqlErrorText(error));
+    QString driverText = error.databaseText().trimmed();
+    if (driverText.isEmpty())
+        driverText = error.driverText().trimmed();
+    return DatabaseError(driverText.isEmpty() ? lostServerText() : lostServerText() + QLatin1Char('\n') + driverText);
+}
 
 QDateTime toDateTime(const QVariant& value)
 {
@@ -351,9 +365,9 @@ QSqlQuery& Query::run()
         m_preparedConnection = connection.connectionName();
         m_preparedNames.clear();
         if (!m_query->exec(statement.text)) {
-            const QString text = sqlErrorText(m_query->lastError());
+            const DatabaseError failure = statementFailure(m_query->lastError(), connection);
             m_query->finish();
-            throw DatabaseError(text);
+            throw failure;
         }
         return *m_query;
     }
@@ -367,7 +381,7 @@ QSqlQuery& Query::run()
         auto query = std::make_unique<QSqlQuery>(connection);
         query->setForwardOnly(true);
         if (!query->prepare(statement.text))
-            throw DatabaseError(sqlErrorText(query->lastError()));
+            throw statementFailure(query->lastError(), connection);
         m_query = std::move(query);
         m_preparedText = statement.text;
         m_preparedConnection = connection.connectionName();
@@ -381,9 +395,9 @@ QSqlQuery& Query::run()
         m_query->bindValue(i, value.isValid() ? value : QVariant());
     }
     if (!m_query->exec()) {
-        const QString text = sqlErrorText(m_query->lastError());
+        const DatabaseError failure = statementFailure(m_query->lastError(), connection);
         m_query->finish();
-        throw DatabaseError(text);
+        throw failure;
     }
     return *m_query;
 }
@@ -473,9 +487,12 @@ bool Query::fetchRow()
     if (!m_query->next()) {
         m_done = true;
         const QSqlError error = m_query->lastError();
+        // A result cut short by a server that went away must not pass for its end.
+        const QSqlDatabase connection = QSqlDatabase::database(m_preparedConnection, false);
+        const bool lost = serverConnectionLost(connection);
         m_query->finish();
-        if (error.isValid())
-            throw DatabaseError(sqlErrorText(error));
+        if (error.isValid() || lost)
+            throw statementFailure(error, connection);
         return false;
     }
     const int count = fieldCount();

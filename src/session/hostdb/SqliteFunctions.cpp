@@ -1,5 +1,6 @@
 #include "session/hostdb/HostDatabase.h"
 
+#include "session/CaseFold.h"
 #include "session/Errors.h"
 #include "session/Settings.h"
 
@@ -249,8 +250,8 @@ void setRole(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_null(ctx);
 }
 
-// upper() and lower() over the whole of Unicode, as on the host's server databases; SQLite's own fold
-// only A-Z, so "ação" would not match "AÇÃO" in a case-insensitive search.
+// upper() and lower() over the whole of Unicode, one character to one, as on the host's server
+// databases; SQLite's own fold only A-Z, so "ação" would not match "AÇÃO" in a case-insensitive search.
 template <bool Upper>
 void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -259,7 +260,7 @@ void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const QString text = textArg(argv[0]);
-    resultText(ctx, Upper ? text.toUpper() : text.toLower());
+    resultText(ctx, Upper ? upperOneToOne(text) : lowerOneToOne(text));
 }
 
 void destroyState(void* p)

@@ -1,0 +1,68 @@
+// Fuzzes how the session rows a host writes become the database component's parameter list and the
+// module's language. Invariants:
+//  - every parameter line is non-empty and holds no line break;
+//  - a name finds the value of its first line, whatever the case it is asked in;
+//  - the language is any whole number the row holds, else 1 (never a failure).
+#include "FuzzInput.h"
+
+#include "module/EntryPointRules.h"
+#include "session/db/Database.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void fail(const char* what, const QString& text)
+{
+    std::fprintf(stderr, "invariant broken: %s: '%s'\n", what, text.toUtf8().constData());
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input in(data, size);
+    // The text as the session hand-over builds it: "name=value" lines ended by CR LF.
+    QString text;
+    const int rows = in.byte() % 6;
+    for (int i = 0; i < rows; ++i) {
+        const QString name = in.text(20);
+        const QString value = in.text(40);
+        text += name + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    }
+    text += in.rest();
+
+    korva::Database database;
+    database.setParamsText(text);
+    const QStringList lines = database.params();
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            fail("empty parameter line", text);
+        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
+            fail("line break inside a parameter line", line);
+    }
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString name = line.left(eq);
+        QString first;
+        for (const QString& other : lines) {
+            const qsizetype e = other.indexOf(QLatin1Char('='));
+            if (e > 0 && other.left(e).compare(name, Qt::CaseInsensitive) == 0) {
+                first = other.mid(e + 1);
+                break;
+            }
+        }
+        if (database.paramValue(name) != first || database.paramValue(name.toLower()) != first)
+            fail("a name does not find its first line", line);
+    }
+    const QString language = database.paramValue(QStringLiteral("LANGUAGE"));
+    bool whole = false;
+    const int number = language.trimmed().toInt(&whole, 10);
+    if (korva::sessionLanguage(language) != (whole ? number : 1))
+        fail("language", language);
+    return 0;
+}

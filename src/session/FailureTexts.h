@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace korva {
+
+// Failures the module names itself, because the driver or the file layer has no clear words for them,
+// in the session's language (Portuguese while no session has set one).
+QString lostServerText();
+QString diskFullText();
+
+// Why writing `path` failed: the full disk when its file system has no room left, else `deviceText`
+// (the file layer's own words), else a general text.
+QString fileWriteFailureReason(const QString& path, const QString& deviceText);
+
+} // namespace korva

@@ -1,0 +1,123 @@
+// Unloading the module with or without LibExit, and LibExit with a screen still on view. A host may
+// unload without calling LibExit at all: the module then destroys what it holds while its code is
+// still mapped, and nothing it reaches from there may already be gone (the sanitizer build turns any
+// such read into a failure of this test).
+
+#include "korva_module.h"
+
+#include "support/TestDatabases.h"
+
+#include <QApplication>
+#include <QLibrary>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+
+using korva::test::ScratchDatabase;
+
+namespace {
+
+const QString kHost = QStringLiteral("host_connection");
+
+QWidget* topLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+// The library and its three exports, loaded as a host does.
+struct LoadedModule {
+    QLibrary library{QStringLiteral(KORVA_MODULE_PATH)};
+    KorvaDBSyncFn dbSync = nullptr;
+    KorvaExFREnderecamentoProdutoFn showScreen = nullptr;
+    KorvaLibExitFn libExit = nullptr;
+
+    bool load()
+    {
+        if (!library.load())
+            return false;
+        dbSync = reinterpret_cast<KorvaDBSyncFn>(library.resolve("DBSync"));
+        showScreen = reinterpret_cast<KorvaExFREnderecamentoProdutoFn>(library.resolve("Ex_F_REnderecamentoProduto"));
+        libExit = reinterpret_cast<KorvaLibExitFn>(library.resolve("LibExit"));
+        return dbSync && showScreen && libExit;
+    }
+};
+
+} // namespace
+
+class TestModuleUnload : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void unloadWithoutLibExit_data();
+    void unloadWithoutLibExit();
+    void libExitClosesAVisibleModelessScreen();
+
+private:
+    std::unique_ptr<ScratchDatabase> m_db;
+};
+
+void TestModuleUnload::initTestCase()
+{
+    m_db = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, kHost);
+}
+
+void TestModuleUnload::unloadWithoutLibExit_data()
+{
+    QTest::addColumn<bool>("sync");
+    QTest::addColumn<bool>("screen");
+    QTest::newRow("nothing called") << false << false;
+    QTest::newRow("DBSync only") << true << false;
+    QTest::newRow("DBSync and a modeless screen") << true << true;
+}
+
+void TestModuleUnload::unloadWithoutLibExit()
+{
+    QFETCH(bool, sync);
+    QFETCH(bool, screen);
+    LoadedModule module;
+    QVERIFY2(module.load(), qPrintable(module.library.errorString()));
+    QPointer<QWidget> window = topLevel(QStringLiteral("KorvaModuleApplication"));
+    QVERIFY(window);
+    if (sync)
+        module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    if (screen) {
+        module.showScreen(nullptr, false);
+        QVERIFY(topLevel(QStringLiteral("F_REnderecamentoProduto")));
+    }
+
+    QVERIFY(module.library.unload());
+    QVERIFY(!window);
+    QVERIFY(!topLevel(QStringLiteral("F_REnderecamentoProduto")));
+    QVERIFY(m_db->db().isOpen());
+}
+
+void TestModuleUnload::libExitClosesAVisibleModelessScreen()
+{
+    LoadedModule module;
+    QVERIFY2(module.load(), qPrintable(module.library.errorString()));
+    module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    module.showScreen(nullptr, false);
+    QPointer<QWidget> screen = topLevel(QStringLiteral("F_REnderecamentoProduto"));
+    QVERIFY(screen && screen->isVisible());
+
+    // Left on view, its lookup buttons would reach the lookup dialogs that LibExit destroys.
+    module.libExit();
+    QVERIFY(!screen);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    QVERIFY(m_db->db().isOpen());
+
+    // The module starts again on the next call and the screen works as before.
+    module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    module.showScreen(nullptr, false);
+    QVERIFY(topLevel(QStringLiteral("F_REnderecamentoProduto")));
+    module.libExit();
+    QVERIFY(module.library.unload());
+}
+
+QTEST_MAIN(TestModuleUnload)
+#include "tst_module_unload.moc"
