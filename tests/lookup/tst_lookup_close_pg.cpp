@@ -123,10 +123,10 @@ private slots:
         korva::Query query;
         korva::QueryTableModel model(&query);
         query.setSqlText(QStringLiteral("SELECT :T AS t, 10-:N AS d, :U IS NULL AS u, ':T' AS kept"));
-        query.setParamText(QStringLiteral("T"), QStringLiteral("O'Brien'); DROP TABLE tst_close_kept; --"));
+        query.setParamText(QStringLiteral("T"), QStringLiteral("O'Brien\\'); DROP TABLE tst_close_kept; --"));
         query.setParamDouble(QStringLiteral("N"), -5);
         query.open();
-        QCOMPARE(query.field(QStringLiteral("T")).asString(), QStringLiteral("O'Brien'); DROP TABLE tst_close_kept; --"));
+        QCOMPARE(query.field(QStringLiteral("T")).asString(), QStringLiteral("O'Brien\\'); DROP TABLE tst_close_kept; --"));
         QCOMPARE(query.field(QStringLiteral("D")).asFloat(), 15.0);
         QCOMPARE(query.field(QStringLiteral("U")).value(), QVariant(true));
         QCOMPARE(query.field(QStringLiteral("KEPT")).asString(), QStringLiteral(":T"));
