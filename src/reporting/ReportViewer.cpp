@@ -327,6 +327,8 @@ void ReportViewer::paintEvent(QPaintEvent*)
     painter.setClipRect(page);
     painter.translate(page.topLeft());
     korva::report::paintPage(*m_document, m_page, painter, pixelsPerMm());
+    if (m_pageOverlay)
+        m_pageOverlay(painter, m_page, pixelsPerMm());
 }
 
 void ReportViewer::resizeEvent(QResizeEvent* event)

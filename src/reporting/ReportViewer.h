@@ -4,7 +4,10 @@
 #include <QTimer>
 
 #include <climits>
+#include <functional>
 #include <memory>
+
+class QPainter;
 
 namespace korva::report {
 class Document;
@@ -71,6 +74,10 @@ public:
     // Print dialog, then the whole report on the chosen printer (the layout is finished first).
     void print();
 
+    // Painted over the page shown (search highlights): painter at the page's top-left corner.
+    using PageOverlay = std::function<void(QPainter& painter, int pageIndex, double pixelsPerMm)>;
+    void setPageOverlay(PageOverlay overlay) { m_pageOverlay = std::move(overlay); }
+
 signals:
     void pageChanged();
     void statusChanged();
@@ -99,4 +106,5 @@ private:
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
     QString m_status;
+    PageOverlay m_pageOverlay;
 };
