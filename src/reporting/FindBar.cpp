@@ -45,7 +45,7 @@ FindBar::FindBar(QWidget* parent)
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
     setLineWidth(1);
-    resize(240, 49);
+    resize(300, 49);
 
     m_caption = new QLabel(QStringLiteral("Localizar"), this);
     m_caption->setObjectName(QStringLiteral("L_Localizar"));
@@ -57,7 +57,7 @@ FindBar::FindBar(QWidget* parent)
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("E_Localizar"));
-    m_field->setGeometry(7, 20, 122, 24);
+    m_field->setGeometry(7, 20, 150, 24);
     m_field->setPlaceholderText(QStringLiteral("<FindText>"));
     m_field->setClearButtonEnabled(true);
     m_field->setToolTip(QStringLiteral("Localizar no relatório (Ctrl+F; F3 próxima, Shift+F3 anterior)"));
@@ -66,12 +66,12 @@ FindBar::FindBar(QWidget* parent)
 
     m_previous = new QToolButton(this);
     m_previous->setObjectName(QStringLiteral("B_LocalizarAnterior"));
-    m_previous->setGeometry(131, 20, 22, 24);
+    m_previous->setGeometry(159, 20, 22, 24);
     m_previous->setIcon(arrowIcon(true));
     m_previous->setToolTip(QStringLiteral("Ocorrência anterior"));
     m_next = new QToolButton(this);
     m_next->setObjectName(QStringLiteral("B_LocalizarProxima"));
-    m_next->setGeometry(154, 20, 22, 24);
+    m_next->setGeometry(182, 20, 22, 24);
     m_next->setIcon(arrowIcon(false));
     m_next->setToolTip(QStringLiteral("Próxima ocorrência"));
     for (QToolButton* b : {m_previous, m_next}) {
@@ -81,7 +81,7 @@ FindBar::FindBar(QWidget* parent)
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("L_LocalizarContagem"));
-    m_status->setGeometry(178, 20, width() - 182, 24);
+    m_status->setGeometry(206, 20, width() - 210, 24);
     m_status->setAlignment(Qt::AlignCenter);
 
     m_typingTimer.setSingleShot(true);

@@ -57,6 +57,7 @@ void OutlinePanel::refresh(int pageCount)
         while (!m_chain.empty() && m_chain.back().first >= e.level)
             m_chain.pop_back();
         auto* item = new QTreeWidgetItem({e.title});
+        item->setToolTip(0, e.title); // a long chamber name is cut in a narrow panel
         item->setData(0, PageRole, e.pageIndex);
         item->setData(0, PositionRole, e.yMm);
         if (m_chain.empty()) {

@@ -72,17 +72,16 @@ PreviewNavigation::PreviewNavigation(TF_Preview& preview)
     m_splitter->addWidget(viewer);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({220, 760});
+    m_splitter->setSizes({250, 730});
 
     // Find group in the toolbar, after the paging and zoom groups; the panel button after it.
-    m_findBar = new FindBar(preview.Panel4);
-    m_findBar->move(299, 0);
-    m_findBar->resize(240, 49);
+    m_findBar = new FindBar(preview.ToolBar1);
+    m_findBar->move(preview.Panel4->x() + 299, preview.Panel4->y());
     m_findBar->caption()->setFont(preview.Label2->font());
 
     m_panelButton = new QToolButton(preview.ToolBar1);
     m_panelButton->setObjectName(QStringLiteral("B_Navegacao"));
-    m_panelButton->setGeometry(689, 2, 87, 50);
+    m_panelButton->setGeometry(m_findBar->geometry().right() + 9, 2, 87, 50);
     m_panelButton->setText(QStringLiteral("&Navegação"));
     m_panelButton->setToolTip(QStringLiteral("Mostrar ou ocultar o índice e as miniaturas"));
     m_panelButton->setIcon(panelIcon());

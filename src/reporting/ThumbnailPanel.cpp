@@ -4,6 +4,7 @@
 #include "reporting/engine/PagePainter.h"
 
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -47,8 +48,11 @@ void ThumbnailPanel::refresh(int pageCount)
 {
     if (pageCount == m_pageCount)
         return;
+    const bool currentArrived = m_current >= m_pageCount && m_current < pageCount;
     m_pageCount = pageCount;
     updateScrollBars();
+    if (currentArrived)
+        ensureVisible(m_current);
     viewport()->update();
 }
 
@@ -102,7 +106,8 @@ int ThumbnailPanel::pageAt(const QPoint& pos) const
 
 void ThumbnailPanel::ensureVisible(int pageIndex)
 {
-    if (pageIndex < 0 || pageIndex >= m_pageCount)
+    // A hidden panel has no height to scroll by: it scrolls when it is shown.
+    if (pageIndex < 0 || pageIndex >= m_pageCount || !isVisible())
         return;
     const QRect r = thumbRect(pageIndex);
     QScrollBar* bar = verticalScrollBar();
@@ -124,6 +129,13 @@ void ThumbnailPanel::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+}
+
+void ThumbnailPanel::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    updateScrollBars();
+    ensureVisible(m_current);
 }
 
 void ThumbnailPanel::paintEvent(QPaintEvent*)

@@ -15,6 +15,7 @@
 #include "reporting/engine/Report.h"
 #include "session/ExceptionHook.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -118,6 +119,7 @@ private slots:
             QCOMPARE(treeRows(*outline), QStringList({"Câmara: C1", "  Página 1", "  Página 2", "Câmara: C2",
                                                       "  Página 3", "Câmara: C3", "  Página 4"}));
 
+            preview.AdrockComboBox1->setCurrentText(QStringLiteral("100%")); // taller than the view
             // C2 starts half-way down page 2.
             QTreeWidgetItem* c2 = outline->topLevelItem(1);
             QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualItemRect(c2).center());
@@ -159,6 +161,8 @@ private slots:
             const int visible = thumbs->viewport()->height() / (thumbs->cellHeight()) + 2;
             QVERIFY(thumbs->paintedCount() <= visible);
             QCOMPARE(thumbs->currentPage(), 0);
+            // Marked while the tab was hidden: in view once the tab shows.
+            QVERIFY(thumbs->viewport()->rect().contains(thumbs->thumbRect(0)));
 
             QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, thumbs->thumbRect(1).center());
             QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
