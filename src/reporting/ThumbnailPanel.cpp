@@ -23,9 +23,6 @@ ThumbnailPanel::ThumbnailPanel(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     m_cache.setMaxCost(DefaultBudgetBytes);
-    m_paintTimer.setSingleShot(true);
-    m_paintTimer.setInterval(0);
-    connect(&m_paintTimer, &QTimer::timeout, this, [this] { paintMissing(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
@@ -35,7 +32,6 @@ void ThumbnailPanel::setDocument(std::shared_ptr<const Document> document)
         return;
     m_document = std::move(document);
     m_cache.clear();
-    m_missing.clear();
     m_pageCount = 0;
     m_current = -1;
     m_painted = 0;
@@ -49,11 +45,14 @@ void ThumbnailPanel::refresh(int pageCount)
     if (pageCount == m_pageCount)
         return;
     const bool currentArrived = m_current >= m_pageCount && m_current < pageCount;
+    const int before = m_pageCount;
     m_pageCount = pageCount;
     updateScrollBars();
     if (currentArrived)
         ensureVisible(m_current);
-    viewport()->update();
+    // Repainted only when a new page's card comes into view.
+    if (thumbRect(before).top() < viewport()->height())
+        viewport()->update();
 }
 
 void ThumbnailPanel::setCurrentPage(int pageIndex)
@@ -138,14 +137,20 @@ void ThumbnailPanel::showEvent(QShowEvent* event)
     ensureVisible(m_current);
 }
 
+std::pair<int, int> ThumbnailPanel::visiblePages() const
+{
+    const int first = std::max(0, (verticalScrollBar()->value() - MarginPx) / cellHeight());
+    const int last = std::min(m_pageCount - 1, (verticalScrollBar()->value() + viewport()->height()) / cellHeight());
+    return {first, last};
+}
+
 void ThumbnailPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    m_missing.clear();
     if (!m_document || m_pageCount == 0)
         return;
-    const int first = std::max(0, (verticalScrollBar()->value() - MarginPx) / cellHeight());
-    const int last = std::min(m_pageCount - 1, (verticalScrollBar()->value() + viewport()->height()) / cellHeight());
+    bool missing = false;
+    const auto [first, last] = visiblePages();
     for (int page = first; page <= last; ++page) {
         const QRect r = thumbRect(page);
         if (page == m_current) {
@@ -157,7 +162,7 @@ void ThumbnailPanel::paintEvent(QPaintEvent*)
         if (const QImage* image = m_cache.object(page))
             painter.drawImage(r.topLeft(), *image);
         else
-            m_missing.push_back(page);
+            missing = true;
         painter.setPen(palette().color(QPalette::Shadow));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
@@ -166,24 +171,30 @@ void ThumbnailPanel::paintEvent(QPaintEvent*)
         painter.drawText(QRect(r.left(), r.bottom() + 1, r.width(), CaptionPx), Qt::AlignCenter,
                          QString::number(page + 1));
     }
-    if (!m_missing.empty())
-        m_paintTimer.start();
+    // A posted call, not a timer: it runs once this paint of the window (the page view's included)
+    // is done, also while a running layout keeps the event loop's zero timers busy, which would
+    // starve a timer of ours.
+    if (missing && !m_paintQueued) {
+        m_paintQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_paintQueued = false;
+            paintMissing();
+        }, Qt::QueuedConnection);
+    }
 }
 
+// The pictures missing from what is on screen now (the panel may have scrolled since its paint).
 void ThumbnailPanel::paintMissing()
 {
-    if (!m_document)
+    if (!m_document || m_pageCount == 0 || !isVisible())
         return;
     const QSize size = thumbSize();
     const double scale = size.width() / m_document->pageWidthMm();
     const qsizetype cost = qsizetype(size.width()) * size.height() * 4;
     bool added = false;
-    for (int page : m_missing) {
-        if (page >= m_pageCount || m_cache.contains(page))
-            continue;
-        // Only what is still on screen: the user may have scrolled on since the last paint.
-        const QRect r = thumbRect(page);
-        if (r.bottom() < 0 || r.top() > viewport()->height())
+    const auto [first, last] = visiblePages();
+    for (int page = first; page <= last; ++page) {
+        if (m_cache.contains(page))
             continue;
         auto image = std::make_unique<QImage>(size, QImage::Format_RGB32);
         image->fill(Qt::white);
@@ -197,9 +208,9 @@ void ThumbnailPanel::paintMissing()
         m_cache.insert(page, image.release(), cost);
         added = true;
     }
-    m_missing.clear();
+    // Shown at once: a running layout that the view follows moves the panel on before a later paint.
     if (added)
-        viewport()->update();
+        viewport()->repaint();
 }
 
 void ThumbnailPanel::mousePressEvent(QMouseEvent* event)

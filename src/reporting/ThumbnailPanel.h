@@ -3,10 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QCache>
 #include <QImage>
-#include <QTimer>
 
 #include <memory>
-#include <vector>
+#include <utility>
 
 namespace korva::report {
 class Document;
@@ -14,8 +13,8 @@ class Document;
 
 // Small pictures of the pages in one column. Only the thumbnails on screen are painted, with the
 // same page painter as the pages, and never in the paint event that shows the panel: that one
-// draws the cached pictures and blank cards, and the missing pictures are made on the next turn
-// of the event loop, after the page the user looks at. The pictures are kept within a fixed memory
+// draws the cached pictures and blank cards, and the missing pictures are made once the window's
+// paint is done, after the page the user looks at. The pictures are kept within a fixed memory
 // budget, the least recently used dropped first. A click shows that page; the page shown is
 // framed.
 class ThumbnailPanel : public QAbstractScrollArea {
@@ -58,13 +57,13 @@ protected:
 
 private:
     void updateScrollBars();
+    std::pair<int, int> visiblePages() const; // first and last page with a card on screen
     void paintMissing();
 
     std::shared_ptr<const korva::report::Document> m_document;
     int m_pageCount = 0;
     int m_current = -1;
     QCache<int, QImage> m_cache;
-    std::vector<int> m_missing; // visible pages without a picture, found by the last paint
-    QTimer m_paintTimer;
+    bool m_paintQueued = false;
     int m_painted = 0;
 };

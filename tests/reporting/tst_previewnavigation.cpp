@@ -178,6 +178,29 @@ private slots:
         });
     }
 
+    // The last page asked for while the layout runs: the view follows the newest page, and the
+    // thumbnails scrolling along with it are still painted.
+    void thumbnailsPaintWhileFollowingTheLayout()
+    {
+        ChamberReport fixture(1500);
+        fixture.delayUs = 300;
+        TF_Preview preview;
+        runPreview(
+            preview, fixture.report,
+            [&] {
+                PreviewNavigation* nav = preview.navigation();
+                ThumbnailPanel* thumbs = nav->thumbnails();
+                nav->sidePanel()->setCurrentWidget(thumbs);
+                preview.SpeedButton6->click();
+                QTest::qWait(300);
+                QVERIFY(preview.ppViewer1->isGenerating());
+                const int painted = thumbs->paintedCount();
+                QVERIFY(QTest::qWaitFor([&] { return thumbs->paintedCount() > painted; }, 2000));
+                QVERIFY(thumbs->currentPage() > 0);
+            },
+            true);
+    }
+
     // Ctrl+F, typing without accents, Enter / F3 forward across pages, Shift+F3 back, wrapping.
     void findNextAndPreviousAcrossPages()
     {
