@@ -5,7 +5,7 @@
 //  - the preview's first page with the side panel shown and hidden, interleaved.
 // Times are wall clock and CPU time of this thread (the machine is shared: compare CPU times).
 //
-// Usage: bench_navigation --url URL [--runs N]
+// Usage: bench_navigation --url URL [--runs N] [--first-page-only yes]
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB, seeded (korva-host seed --scale 100 ...).
 
 #include "reporting/PreviewNavigation.h"
@@ -73,6 +73,19 @@ Timing timed(F&& f)
     return {double(t.nsecsElapsed()) / 1e6, cpuMs() - c0};
 }
 
+// The outline's own memory: its entries plus the heap blocks of their titles (header and UTF-16
+// text; shared titles counted once each time they are held).
+void outlineMemory(const Document& doc)
+{
+    std::size_t titleBytes = 0;
+    for (const OutlineEntry& e : doc.outline())
+        titleBytes += 16 + std::size_t(e.title.capacity() + 1) * 2;
+    const std::size_t entryBytes = doc.outline().capacity() * sizeof(OutlineEntry);
+    std::printf("outline: %zu nodes, %zu bytes of entries + %zu bytes of titles = %.0f bytes a node\n",
+                doc.outline().size(), entryBytes, titleBytes,
+                double(entryBytes + titleBytes) / double(std::max<std::size_t>(1, doc.outline().size())));
+}
+
 void searchBench(const std::shared_ptr<const Document>& doc, int runs)
 {
     const QStringList texts = {QStringLiteral("coxao"), QStringLiteral("misto"), QStringLiteral("a"),
@@ -138,12 +151,14 @@ void thumbnailBench(const std::shared_ptr<const Document>& doc)
                 qlonglong(ThumbnailPanel::DefaultBudgetBytes / 1024), panel.cachedCount(), rssBefore, peakRss);
 }
 
-// From the button to the first paint of page 1 by the viewer, the side panel shown or hidden.
-double firstPageMs(bool panelShown)
+// From the button to the first paint of page 1 by the viewer, the side panel shown or hidden:
+// wall clock time and CPU time of this thread.
+Timing firstPageMs(bool panelShown)
 {
     AddressingReport report;
     QElapsedTimer t;
     t.start();
+    const double cpuStart = cpuMs();
     report.openMaster(0, 0);
     report.ppReport1->setDeviceType(QStringLiteral("Screen"));
     TF_Preview preview;
@@ -154,6 +169,7 @@ double firstPageMs(bool panelShown)
         TF_Preview* preview;
         QElapsedTimer* clock;
         double* ms;
+        double* cpu;
         bool seen = false;
         bool eventFilter(QObject*, QEvent* event) override
         {
@@ -162,6 +178,7 @@ double firstPageMs(bool panelShown)
                 seen = true;
                 QTimer::singleShot(0, preview, [this] {
                     *ms = double(clock->nsecsElapsed()) / 1e6;
+                    *cpu = cpuMs();
                     preview->done(0);
                 });
             }
@@ -171,13 +188,15 @@ double firstPageMs(bool panelShown)
     watch.preview = &preview;
     watch.clock = &t;
     watch.ms = &ms;
+    double cpuEnd = 0;
+    watch.cpu = &cpuEnd;
     preview.ppViewer1->viewport()->installEventFilter(&watch);
     QTimer::singleShot(60000, &preview, [&preview] { preview.done(0); });
     preview.Execute(*report.ppReport1);
     report.closeMaster();
     if (ms < 0)
         throw std::runtime_error("the preview closed before it showed a page");
-    return ms;
+    return {ms, cpuEnd - cpuStart};
 }
 
 } // namespace
@@ -188,15 +207,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString url;
     int runs = 5;
+    bool firstPageOnly = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--url"))
             url = args[i + 1];
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--first-page-only"))
+            firstPageOnly = args[i + 1] == QLatin1String("yes");
     }
     if (url.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_navigation --url URL [--runs N]\n");
+        std::fprintf(stderr, "usage: bench_navigation --url URL [--runs N] [--first-page-only yes]\n");
         return 2;
     }
     try {
@@ -211,19 +233,23 @@ int main(int argc, char** argv)
             company.execSql();
         }
 
-        std::vector<double> shown;
-        std::vector<double> hidden;
+        std::vector<Timing> shown;
+        std::vector<Timing> hidden;
         firstPageMs(true); // warm-up
         for (int r = 0; r < runs; ++r) {
             shown.push_back(firstPageMs(true));
             hidden.push_back(firstPageMs(false));
         }
-        std::sort(shown.begin(), shown.end());
-        std::sort(hidden.begin(), hidden.end());
-        std::printf("preview first page: side panel shown %.1f ms, hidden %.1f ms (medians of %d, interleaved; "
-                    "ranges %.1f-%.1f and %.1f-%.1f)\n",
-                    shown[shown.size() / 2], hidden[hidden.size() / 2], runs, shown.front(), shown.back(),
-                    hidden.front(), hidden.back());
+        const auto median = [](std::vector<Timing> v, double Timing::*field) {
+            std::sort(v.begin(), v.end(), [field](const Timing& a, const Timing& b) { return a.*field < b.*field; });
+            return v[v.size() / 2].*field;
+        };
+        std::printf("preview first page (medians of %d, interleaved): side panel shown wall %.1f ms, cpu %.1f ms; "
+                    "hidden wall %.1f ms, cpu %.1f ms\n",
+                    runs, median(shown, &Timing::wallMs), median(shown, &Timing::cpuMs), median(hidden, &Timing::wallMs),
+                    median(hidden, &Timing::cpuMs));
+        if (firstPageOnly)
+            return 0;
 
         AddressingReport report;
         report.openMaster(0, 0);
@@ -232,6 +258,7 @@ int main(int argc, char** argv)
         const std::shared_ptr<const Document> doc = report.ppReport1->generate();
         std::printf("layout %.0f ms\n", double(t.nsecsElapsed()) / 1e6);
         report.closeMaster();
+        outlineMemory(*doc);
         searchBench(doc, runs);
         thumbnailBench(doc);
     } catch (const std::exception& e) {

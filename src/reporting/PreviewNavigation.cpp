@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -61,6 +62,7 @@ PreviewNavigation::PreviewNavigation(TF_Preview& preview)
     m_tabs = new QTabWidget(m_splitter);
     m_tabs->setObjectName(QStringLiteral("PageControlNavegacao"));
     m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus); // Tab keeps cycling the page field and the zoom box
     m_tabs->setDocumentMode(true);
     m_outline = new OutlinePanel(m_tabs);
     m_thumbnails = new ThumbnailPanel(m_tabs);

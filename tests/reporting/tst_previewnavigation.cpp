@@ -113,6 +113,11 @@ private slots:
             PreviewNavigation* nav = preview.navigation();
             QVERIFY(nav->sidePanel()->isVisible());
             QVERIFY(nav->panelButton()->isChecked());
+            // Tab still cycles the page field and the zoom box only.
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
+            QVERIFY(preview.AdrockComboBox1->hasFocus());
+            QTest::keyClick(preview.AdrockComboBox1, Qt::Key_Tab);
+            QVERIFY(preview.NumEdit1->hasFocus());
             OutlinePanel* outline = nav->outline();
             const int pages = preview.ppViewer1->pageCount();
             QCOMPARE(pages, 4);
