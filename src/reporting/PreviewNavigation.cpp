@@ -10,6 +10,7 @@
 #include "session/ExceptionHook.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -74,7 +75,8 @@ PreviewNavigation::PreviewNavigation(TF_Preview& preview)
     m_splitter->addWidget(viewer);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({250, 730});
+    m_splitter->installEventFilter(this);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_panelWidthSet = true; });
 
     // Find group in the toolbar, after the paging and zoom groups; the panel button after it.
     m_findBar = new FindBar(preview.ToolBar1);
@@ -177,6 +179,18 @@ PreviewNavigation::PreviewNavigation(TF_Preview& preview)
                 [this](int language) { setLanguage(language); });
     }
     setLanguage(korva::activeLanguage());
+}
+
+bool PreviewNavigation::eventFilter(QObject* watched, QEvent* event)
+{
+    // Until the user drags the divider, the panel takes a fifth of the width, at most 250 pixels,
+    // so that a small screen keeps most of its width for the page.
+    if (watched == m_splitter && event->type() == QEvent::Resize && !m_panelWidthSet) {
+        const int width = m_splitter->width();
+        const int panel = std::min(250, width / 5);
+        m_splitter->setSizes({panel, std::max(0, width - panel)});
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void PreviewNavigation::setLanguage(int language)

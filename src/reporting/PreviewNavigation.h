@@ -41,6 +41,9 @@ public:
 
     void setLanguage(int language);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void follow();
     void pageChanged();
@@ -56,4 +59,5 @@ private:
     QAction* m_findNextAction;
     QAction* m_findPreviousAction;
     korva::FormTranslator* m_translator;
+    bool m_panelWidthSet = false; // the user has dragged the divider
 };

@@ -90,6 +90,7 @@ protected:
 
 private:
     void layoutSlice();
+    void startSlicesAfterPaint();
     void pagesArrived();
     void showPage(int index, bool alwaysSignal);
     void updateScrollBars();
@@ -107,4 +108,5 @@ private:
     int m_zoomPercentage = 100;
     QString m_status;
     PageOverlay m_pageOverlay;
+    bool m_slicesAfterPaint = false; // the layout goes on once the first page is painted
 };
