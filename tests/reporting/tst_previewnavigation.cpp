@@ -246,6 +246,34 @@ private slots:
         });
     }
 
+    // With the panels in the window, the first page is on screen before the layout goes on: no
+    // slice of the layout runs between the first page and its paint. (The window runs its own
+    // event loop here, as for the user: nested waits of the test would change the order of events.)
+    void firstPagePaintedBeforeTheLayoutGoesOn()
+    {
+        ChamberReport fixture(600);
+        fixture.delayUs = 400;
+        TF_Preview preview;
+        struct FirstPaint : QObject {
+            TF_Preview* preview = nullptr;
+            int pagesAtFirstPaint = -1;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                const auto doc = preview->ppViewer1->document();
+                if (event->type() == QEvent::Paint && pagesAtFirstPaint < 0 && doc && doc->finishedPageCount() >= 1) {
+                    pagesAtFirstPaint = doc->finishedPageCount();
+                    QTimer::singleShot(0, preview, [this] { preview->done(0); });
+                }
+                return false;
+            }
+        } watch;
+        watch.preview = &preview;
+        preview.ppViewer1->viewport()->installEventFilter(&watch);
+        QTimer::singleShot(10000, &preview, [&preview] { preview.done(0); });
+        preview.Execute(fixture.report);
+        QCOMPARE(watch.pagesAtFirstPaint, 1);
+    }
+
     // A search typed while pages are still being laid out counts the matches of the pages that
     // arrive later, and F3 reaches them.
     void searchWhileLayoutRuns()
