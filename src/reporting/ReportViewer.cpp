@@ -24,6 +24,7 @@ namespace {
 // Time given to the layout per turn of the event loop: short enough to keep paging responsive.
 constexpr int SliceMs = 30;
 constexpr int FirstPageBudgetMs = 50;
+constexpr int FirstPaintWaitMs = 100;
 
 class OverrideCursor {
 public:
@@ -97,12 +98,24 @@ void ReportViewer::generate()
     showPage(0, true);
     updateStatus();
     if (m_run && !m_run->isFinished()) {
-        m_sliceTimer.start();
+        // The rest of the layout waits for the first page's paint (or a moment, for a view that is
+        // not painted): a slice run first would put the page on screen a slice later.
+        m_slicesAfterPaint = true;
+        QTimer::singleShot(FirstPaintWaitMs, this, [this] { startSlicesAfterPaint(); });
     } else {
         m_run.reset();
         updateStatus();
         emit generationFinished();
     }
+}
+
+void ReportViewer::startSlicesAfterPaint()
+{
+    if (!m_slicesAfterPaint)
+        return;
+    m_slicesAfterPaint = false;
+    if (m_run)
+        m_sliceTimer.start();
 }
 
 void ReportViewer::layoutSlice()
@@ -161,6 +174,7 @@ void ReportViewer::pagesArrived()
 void ReportViewer::stopGeneration()
 {
     m_sliceTimer.stop();
+    m_slicesAfterPaint = false;
     if (m_run) {
         m_run->cancel();
         m_run.reset();
@@ -175,6 +189,7 @@ void ReportViewer::finishGeneration()
     if (!m_run)
         return;
     m_sliceTimer.stop();
+    m_slicesAfterPaint = false;
     try {
         const OverrideCursor busy;
         m_run->runToEnd();
@@ -327,6 +342,10 @@ void ReportViewer::paintEvent(QPaintEvent*)
     painter.setClipRect(page);
     painter.translate(page.topLeft());
     korva::report::paintPage(*m_document, m_page, painter, pixelsPerMm());
+    if (m_slicesAfterPaint)
+        QTimer::singleShot(0, this, [this] { startSlicesAfterPaint(); });
+    if (m_pageOverlay)
+        m_pageOverlay(painter, m_page, pixelsPerMm());
 }
 
 void ReportViewer::resizeEvent(QResizeEvent* event)

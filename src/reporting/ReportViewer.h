@@ -4,7 +4,10 @@
 #include <QTimer>
 
 #include <climits>
+#include <functional>
 #include <memory>
+
+class QPainter;
 
 namespace korva::report {
 class Document;
@@ -71,6 +74,10 @@ public:
     // Print dialog, then the whole report on the chosen printer (the layout is finished first).
     void print();
 
+    // Painted over the page shown (search highlights): painter at the page's top-left corner.
+    using PageOverlay = std::function<void(QPainter& painter, int pageIndex, double pixelsPerMm)>;
+    void setPageOverlay(PageOverlay overlay) { m_pageOverlay = std::move(overlay); }
+
 signals:
     void pageChanged();
     void statusChanged();
@@ -83,6 +90,7 @@ protected:
 
 private:
     void layoutSlice();
+    void startSlicesAfterPaint();
     void pagesArrived();
     void showPage(int index, bool alwaysSignal);
     void updateScrollBars();
@@ -99,4 +107,6 @@ private:
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
     QString m_status;
+    PageOverlay m_pageOverlay;
+    bool m_slicesAfterPaint = false; // the layout goes on once the first page is painted
 };

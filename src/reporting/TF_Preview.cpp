@@ -1,6 +1,7 @@
 #include "reporting/TF_Preview.h"
 
 #include "controls/TNumEdit.h"
+#include "reporting/PreviewNavigation.h"
 #include "reporting/ReportViewer.h"
 #include "reporting/engine/Report.h"
 #include "session/Errors.h"
@@ -293,6 +294,8 @@ TF_Preview::TF_Preview(QWidget* parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    m_navigation = new PreviewNavigation(*this);
 
     // Only the page field and the zoom box take the focus, the page field first.
     AdrockComboBox1->setFocusPolicy(Qt::StrongFocus);

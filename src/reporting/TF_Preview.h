@@ -9,6 +9,7 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class TNumEdit;
+class PreviewNavigation;
 class ReportViewer;
 
 namespace korva::report {
@@ -31,6 +32,9 @@ public:
 
     // True once the pages have been generated during the current showing.
     bool executed() const { return Executed; }
+
+    // Outline and thumbnail panel, find group.
+    PreviewNavigation* navigation() const { return m_navigation; }
 
     // Controls, by their component names.
     QFrame* ToolBar1;
@@ -91,6 +95,7 @@ private:
     void goToTypedPage();
 
     bool Executed = false;
+    PreviewNavigation* m_navigation = nullptr;
 };
 
 // Module-wide instance variable of the preview window (set by whoever creates it).

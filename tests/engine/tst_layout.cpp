@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <array>
+
 using namespace korva::report;
 using namespace korva::report::test;
 
@@ -35,6 +37,7 @@ private slots:
     void autoSizeLabelGrowth();
     void fixedBoxCutsText();
     void progressiveLayoutMatchesGenerate();
+    void outlineFollowsHeadersAndPages();
     void eventFailureEndsRun();
     void elementsFoundByName();
 };
@@ -475,6 +478,14 @@ void TestLayout::fixedBoxCutsText()
     QVERIFY(qAbs(texts[0].xMm + texts[0].widthMm - (6.35 + 25)) < 1e-9);
 }
 
+static QStringList outlineRows(const Document& doc)
+{
+    QStringList out;
+    for (const OutlineEntry& e : doc.outline())
+        out << QStringLiteral("%1%2 p%3 y%4").arg(QString(e.level * 2, u' '), e.title).arg(e.pageIndex + 1).arg(e.yMm);
+    return out;
+}
+
 void TestLayout::progressiveLayoutMatchesGenerate()
 {
     SubFixture f;
@@ -497,6 +508,9 @@ void TestLayout::progressiveLayoutMatchesGenerate()
     QCOMPARE(doc->pageCount(), whole->pageCount());
     for (int p = 0; p < doc->pageCount(); ++p)
         QCOMPARE(doc->textLines(p), whole->textLines(p));
+    // Sub-report groups make no outline nodes: one node per page.
+    QCOMPARE(outlineRows(*doc), outlineRows(*whole));
+    QCOMPARE(int(doc->outline().size()), doc->pageCount());
 
     // A preview asks for its first page: the step ends as soon as that page is made, whatever the
     // time left, and the run goes on from there to the same pages.
@@ -514,6 +528,80 @@ void TestLayout::progressiveLayoutMatchesGenerate()
     QVERIFY(cancelled->isFinished());
     QVERIFY(cancelled->document()->isComplete());
     QVERIFY(cancelled->document()->pageCount() < whole->pageCount());
+    QCOMPARE(cancelled->document()->outline().back().pageIndex, cancelled->document()->pageCount() - 1);
+}
+
+// Warehouse (new page, reprinted) and chamber (reprinted, moves on with less than 25.4 mm left)
+// groups on the short page: body 15..90 mm, headers 5 mm, rows 10 mm.
+static void warehouseChamberReport(Report& r, DataPipeline& pipe, const std::vector<std::array<QString, 3>>& rows)
+{
+    shortPage(r);
+    MemoryTable* t = table(&pipe, {QStringLiteral("W"), QStringLiteral("C"), QStringLiteral("N")});
+    for (const auto& row : rows)
+        t->addRow({row[0], row[1], row[2]});
+    r.setDataPipeline(&pipe);
+    r.pageHeader()->setHeightMm(5);
+    r.pageHeader()->add<Label>("ph", "PH");
+    Group* w = r.addGroup("W");
+    w->setNewPage(true);
+    w->setReprintOnSubsequentPage(true);
+    w->header()->setHeightMm(5);
+    w->header()->add<Label>("wl", QStringLiteral("Almoxarifado:"))->setGeometryMm(0, 0, 20, 4);
+    field(w->header(), "W", 0, 4, 25);
+    Group* c = r.addGroup("C");
+    c->setNewPageThresholdMm(25.4);
+    c->setReprintOnSubsequentPage(true);
+    c->header()->setHeightMm(5);
+    field(c->header(), "C", 0, 4);
+    r.detail()->setHeightMm(10);
+    field(r.detail(), "N", 0, 4, 50);
+}
+
+// The outline holds each warehouse and chamber where its header first prints (reprints add
+// nothing), and each page under the groups open at its top; a group that starts a page comes
+// before that page's node. A progressive run ends with the same outline.
+void TestLayout::outlineFollowsHeadersAndPages()
+{
+    Report r;
+    DataPipeline pipe;
+    std::vector<std::array<QString, 3>> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back({"W1", "C1", QStringLiteral("n%1").arg(i)});
+    rows.push_back({"W1", "C2", "c2"}); // 25 mm left on page 2: starts page 3 under the reprinted W1
+    rows.push_back({"W2", "C3", "c3a"});
+    rows.push_back({"W2", "C4", "c4"}); // half-way down page 4
+    warehouseChamberReport(r, pipe, rows);
+    auto doc = r.generate();
+    QCOMPARE(doc->pageCount(), 4);
+    QCOMPARE(doc->textLines(2).mid(0, 3), QStringList({"PH", "Almoxarifado: W1", "C2"}));
+    QCOMPARE(outlineRows(*doc), QStringList({
+                                    "Almoxarifado: W1 p1 y15",
+                                    "  C1 p1 y20",
+                                    "    Página 1 p1 y0",
+                                    "    Página 2 p2 y0",
+                                    "  C2 p3 y20",
+                                    "    Página 3 p3 y0",
+                                    "Almoxarifado: W2 p4 y15",
+                                    "  C3 p4 y20",
+                                    "    Página 4 p4 y0",
+                                    "  C4 p4 y35",
+                                }));
+
+    auto run = r.startLayout();
+    size_t seen = 0;
+    while (!run->step(0)) {
+        const auto& outline = run->document()->outline();
+        for (size_t i = seen; i < outline.size(); ++i)
+            QVERIFY(outline[i].pageIndex < run->document()->pageCount());
+        seen = outline.size();
+    }
+    QCOMPARE(outlineRows(*run->document()), outlineRows(*doc));
+
+    // No rows: the blank page has its node.
+    Report empty;
+    DataPipeline none;
+    warehouseChamberReport(empty, none, {});
+    QCOMPARE(outlineRows(*empty.generate()), QStringList({"Página 1 p1 y0"}));
 }
 
 // A failing band event ends the run with the error; the partial document is complete.

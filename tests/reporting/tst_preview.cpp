@@ -214,7 +214,7 @@ private slots:
             QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
             QCOMPARE(vertical->value(), vertical->maximum());
             QTest::keyClick(field, Qt::Key_PageUp);
-            QCOMPARE(vertical->value(), vertical->maximum() - stride);
+            QCOMPARE(vertical->value(), std::max(0, vertical->maximum() - stride));
         });
     }
 

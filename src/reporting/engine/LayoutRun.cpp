@@ -18,6 +18,9 @@
 #include <QScopeGuard>
 #include <climits>
 
+#include <algorithm>
+#include <cmath>
+
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -134,10 +137,14 @@ struct LayoutRun::Impl {
     std::unique_ptr<Stream> mainStream;
     Task task;
     Block scratch;
+    // The page whose outline node waits for the first thing placed on it (see notePlaced).
+    int pendingPageNode = -1;
 
     Impl(Report& r, Document& d);
     Task runReport();
     void startPage();
+    void notePlaced(const Block& block, const Stream& stream, double yMm);
+    void flushPageNode();
     void render(Band* band, DataPipeline* pipeline, Block& out);
     void place(const Block& block, double xMm, double yMm);
     void addText(Block& out, const Element& e, const QString& text, bool autoSize);
@@ -212,6 +219,9 @@ public:
 
     Task run();
     void flowPlace(const Block& block);
+    // Groups whose header is on the pages now: the depth of the outline below them.
+    int openHeaderDepth() const;
+    const Group* group(int level) const { return m_groups[level]; }
 
 private:
     struct GroupState {
@@ -264,9 +274,60 @@ void LayoutRun::Impl::place(const Block& block, double xMm, double yMm)
     }
 }
 
+// The outline: a node per header of the main report's groups and a node per page, in document
+// order, each node under the nearest earlier node of a lower level. A page's node goes under the
+// groups open at its first row, so a warehouse or chamber that starts at a page's top comes before
+// that page's node and holds it:
+//
+//     Almoxarifado: 1 - CENTRAL             (level 0)
+//         Câmara: 2 - CONGELADOS            (level 1)
+//             Página 1                      (level 2)
+//             Página 2                      (a continuation page of the same chamber)
+//         Câmara: 3 - RESFRIADOS            (starts half-way down page 2)
+//             Página 3
+//
+// Groups of a sub-report make no nodes. Reprinted headers make no nodes either.
+void LayoutRun::Impl::notePlaced(const Block& block, const Stream& stream, double yMm)
+{
+    if (&stream == mainStream.get() && block.headerLevel >= 0) {
+        QString title;
+        std::vector<const Primitive*> texts;
+        for (const Primitive& p : block.prims)
+            if (p.kind == PrimitiveKind::Text)
+                texts.push_back(&p);
+        std::stable_sort(texts.begin(), texts.end(), [](const Primitive* a, const Primitive* b) {
+            if (std::abs(a->yMm - b->yMm) > 0.5)
+                return a->yMm < b->yMm;
+            return a->xMm < b->xMm;
+        });
+        for (const Primitive* p : texts) {
+            if (!title.isEmpty())
+                title += QLatin1Char(' ');
+            title += doc.text(p->ref);
+        }
+        if (title.isEmpty())
+            title = stream.group(block.headerLevel)->objectName();
+        doc.appendOutline({title, doc.pageCount() - 1, yMm, std::uint8_t(block.headerLevel)});
+        return;
+    }
+    flushPageNode();
+}
+
+void LayoutRun::Impl::flushPageNode()
+{
+    if (pendingPageNode < 0)
+        return;
+    const int depth = mainStream ? mainStream->openHeaderDepth() : 0;
+    doc.appendOutline({report.pageWord() + QLatin1Char(' ') + QString::number(pendingPageNode + 1), pendingPageNode,
+                       0.0, std::uint8_t(depth)});
+    pendingPageNode = -1;
+}
+
 void LayoutRun::Impl::startPage()
 {
+    flushPageNode();
     doc.appendPage();
+    pendingPageNode = doc.pageCount() - 1;
     ++pageNumber;
     const QDateTime now = report.fixedPrintDateTime().isValid() ? report.fixedPrintDateTime()
                                                                 : QDateTime::currentDateTime();
@@ -441,8 +502,17 @@ void LayoutRun::Impl::render(Band* band, DataPipeline* pipeline, Block& out)
 
 // ---- Stream -----------------------------------------------------------------------------------
 
+int LayoutRun::Impl::Stream::openHeaderDepth() const
+{
+    int depth = 0;
+    while (depth < int(m_states.size()) && m_states[size_t(depth)].active && m_states[size_t(depth)].headerPlaced)
+        ++depth;
+    return depth;
+}
+
 void LayoutRun::Impl::Stream::placeNow(const Block& block)
 {
+    m_impl.notePlaced(block, *this, m_flow.yMm);
     m_impl.place(block, m_flow.xMm, m_flow.yMm);
     m_flow.yMm += block.heightMm;
     m_flow.placed();
@@ -463,6 +533,7 @@ void LayoutRun::Impl::Stream::placeSplit(const Block& block)
             return;
         }
         Block here;
+        here.headerLevel = rest.headerLevel; // its outline node points at the first piece
         Block later;
         for (const Primitive& p : rest.prims) {
             const double extent = p.kind == PrimitiveKind::Line ? 0.0 : p.heightMm;
@@ -697,6 +768,8 @@ Task LayoutRun::Impl::runReport()
         pipeline->first();
     if (!pipeline || pipeline->eof()) {
         doc.appendPage(); // no data: one blank page
+        pendingPageNode = 0;
+        flushPageNode();
         co_return;
     }
     pageFlow = std::make_unique<PageFlow>(*this);
@@ -713,6 +786,7 @@ Task LayoutRun::Impl::runReport()
         render(summary, pipeline, scratch);
         mainStream->flowPlace(scratch);
     }
+    flushPageNode();
 }
 
 } // namespace korva::report
@@ -749,6 +823,7 @@ bool LayoutRun::step(int budgetMs, int untilFinishedPages)
         }
     } catch (...) {
         m_finished = true;
+        m_impl->flushPageNode();
         m_document->setComplete(true);
         m_impl.reset();
         throw;
@@ -767,6 +842,7 @@ void LayoutRun::cancel()
         return;
     m_cancelled = true;
     m_finished = true;
+    m_impl->flushPageNode();
     m_impl.reset();
     m_document->setComplete(true);
 }

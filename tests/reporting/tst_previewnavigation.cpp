@@ -1,0 +1,307 @@
+#include "controls/TNumEdit.h"
+#include "reporting/FindBar.h"
+#include "reporting/OutlinePanel.h"
+#include "reporting/PreviewNavigation.h"
+#include "reporting/ReportViewer.h"
+#include "reporting/TF_Preview.h"
+#include "reporting/ThumbnailPanel.h"
+#include "reporting/engine/Band.h"
+#include "reporting/engine/DBText.h"
+#include "reporting/engine/DataPipeline.h"
+#include "reporting/engine/Document.h"
+#include "reporting/engine/Group.h"
+#include "reporting/engine/Label.h"
+#include "reporting/engine/MemoryTable.h"
+#include "reporting/engine/Report.h"
+#include "session/ExceptionHook.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace korva::report;
+
+namespace {
+
+// A4, rows of 10 mm in chambers of 40 rows (headers "Câmara: C1" ...): every tenth row, from the
+// sixth, reads "Coxão <n>", the others "Linha <n>".
+struct ChamberReport {
+    Report report;
+    DataPipeline pipeline;
+    int delayUs = 0;
+
+    explicit ChamberReport(int rows)
+    {
+        auto table = std::make_unique<MemoryTable>(QStringList{QStringLiteral("G"), QStringLiteral("NOME")});
+        for (int i = 0; i < rows; ++i)
+            table->addRow({QStringLiteral("C%1").arg(i / 40 + 1),
+                           (i % 10 == 5 ? QStringLiteral("Coxão %1") : QStringLiteral("Linha %1")).arg(i)});
+        pipeline.setSource(std::move(table));
+        report.setDataPipeline(&pipeline);
+        Group* g = report.addGroup(QStringLiteral("G"));
+        g->setReprintOnSubsequentPage(true);
+        g->header()->setHeightMm(8);
+        g->header()->add<Label>(QStringLiteral("ppCamara"), QStringLiteral("Câmara:"))->setGeometryMm(0, 1, 20, 6);
+        g->header()->add<DBText>(QStringLiteral("ppG"), QStringLiteral("G"))->setGeometryMm(25, 1, 30, 6);
+        report.detail()->setHeightMm(10);
+        report.detail()->add<DBText>(QStringLiteral("ppNome"), QStringLiteral("NOME"))->setGeometryMm(0, 1, 80, 6);
+        report.detail()->setBeforePrint([this] {
+            if (delayUs > 0)
+                QThread::usleep(unsigned(delayUs));
+        });
+    }
+};
+
+QStringList treeRows(const QTreeWidget& tree)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        out << QString(depth * 2, u' ') + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        walk(tree.topLevelItem(i), 0);
+    return out;
+}
+
+} // namespace
+
+class TestPreviewNavigation : public QObject {
+    Q_OBJECT
+
+    // Opens the preview modally and runs body once the first page is shown (and, unless
+    // whileGenerating, once the layout has ended); the window is closed afterwards.
+    void runPreview(TF_Preview& preview, Report& report, const std::function<void()>& body,
+                    bool whileGenerating = false)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, &preview, [&] {
+            ran = QTest::qWaitForWindowActive(&preview) && QTest::qWaitFor([&] {
+                      return preview.executed() && (whileGenerating || !preview.ppViewer1->isGenerating());
+                  }, 20000);
+            if (ran)
+                body();
+            if (preview.isVisible())
+                preview.reject();
+        });
+        preview.Execute(report);
+        QVERIFY(ran);
+    }
+
+private slots:
+    void cleanup() { korva::clearExceptionHandler(); }
+
+    // The side panel is there from the start; the outline reads chamber, then its pages; a click on
+    // a node shows its page at its position, and the node of the page on screen is selected.
+    void outlineShowsAndFollowsPages()
+    {
+        ChamberReport fixture(100);
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            PreviewNavigation* nav = preview.navigation();
+            QVERIFY(nav->sidePanel()->isVisible());
+            QVERIFY(nav->panelButton()->isChecked());
+            // Tab still cycles the page field and the zoom box only.
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
+            QVERIFY(preview.AdrockComboBox1->hasFocus());
+            QTest::keyClick(preview.AdrockComboBox1, Qt::Key_Tab);
+            QVERIFY(preview.NumEdit1->hasFocus());
+            OutlinePanel* outline = nav->outline();
+            const int pages = preview.ppViewer1->pageCount();
+            QCOMPARE(pages, 4);
+            QCOMPARE(treeRows(*outline), QStringList({"Câmara: C1", "  Página 1", "  Página 2", "Câmara: C2",
+                                                      "  Página 3", "Câmara: C3", "  Página 4"}));
+
+            preview.AdrockComboBox1->setCurrentText(QStringLiteral("100%")); // taller than the view
+            // C2 starts half-way down page 2.
+            QTreeWidgetItem* c2 = outline->topLevelItem(1);
+            QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualItemRect(c2).center());
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+            const OutlineEntry& entry = preview.ppViewer1->document()->outline()[3];
+            QCOMPARE(entry.title, QStringLiteral("Câmara: C2"));
+            QVERIFY(entry.yMm > 100);
+            const int expected = ReportViewer::PageSpacingPx + int(entry.yMm * preview.ppViewer1->pixelsPerMm()) - 8;
+            QScrollBar* vertical = preview.ppViewer1->verticalScrollBar();
+            QVERIFY(vertical->maximum() > 0);
+            QCOMPARE(vertical->value(), std::min(expected, vertical->maximum()));
+            QCOMPARE(outline->currentItem(), c2); // the clicked node stays selected on its page
+
+            preview.SpeedButton4->click();
+            QCOMPARE(outline->currentItem()->text(0), QStringLiteral("Página 1"));
+            preview.SpeedButton6->click();
+            QCOMPARE(outline->currentItem()->text(0), QStringLiteral("Página 4"));
+            QVERIFY(preview.NumEdit1->hasFocus()); // the panel never takes the keys
+
+            nav->panelButton()->click();
+            QVERIFY(!nav->sidePanel()->isVisible());
+        });
+    }
+
+    // Thumbnails: only those on screen are painted, after the page; a click shows that page; the
+    // page on screen is the current one; the memory stays within the budget.
+    void thumbnailClickShowsPage()
+    {
+        ChamberReport fixture(400);
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            PreviewNavigation* nav = preview.navigation();
+            ThumbnailPanel* thumbs = nav->thumbnails();
+            nav->sidePanel()->setCurrentWidget(thumbs);
+            const int pages = preview.ppViewer1->pageCount();
+            QVERIFY(pages > 12);
+            QVERIFY(QTest::qWaitFor([&] { return thumbs->paintedCount() > 0; }, 5000));
+            QTest::qWait(50);
+            const int visible = thumbs->viewport()->height() / (thumbs->cellHeight()) + 2;
+            QVERIFY(thumbs->paintedCount() <= visible);
+            QCOMPARE(thumbs->currentPage(), 0);
+            // Marked while the tab was hidden: in view once the tab shows.
+            QVERIFY(thumbs->viewport()->rect().contains(thumbs->thumbRect(0)));
+
+            QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, thumbs->thumbRect(1).center());
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+            QCOMPARE(thumbs->currentPage(), 1);
+
+            preview.SpeedButton6->click(); // the last page's thumbnail scrolls into view
+            QCOMPARE(thumbs->currentPage(), pages - 1);
+            QVERIFY(thumbs->viewport()->rect().contains(thumbs->thumbRect(pages - 1)));
+            QVERIFY(QTest::qWaitFor([&] { return thumbs->pageAt(thumbs->thumbRect(pages - 1).center()) == pages - 1
+                                                 && thumbs->cachedCount() > visible / 2 + 1; }, 5000));
+            thumbs->setMemoryBudget(3 * 110 * 156 * 4);
+            QVERIFY(thumbs->cachedBytes() <= 3 * 110 * 156 * 4);
+        });
+    }
+
+    // The last page asked for while the layout runs: the view follows the newest page, and the
+    // thumbnails scrolling along with it are still painted.
+    void thumbnailsPaintWhileFollowingTheLayout()
+    {
+        ChamberReport fixture(1500);
+        fixture.delayUs = 300;
+        TF_Preview preview;
+        runPreview(
+            preview, fixture.report,
+            [&] {
+                PreviewNavigation* nav = preview.navigation();
+                ThumbnailPanel* thumbs = nav->thumbnails();
+                nav->sidePanel()->setCurrentWidget(thumbs);
+                preview.SpeedButton6->click();
+                QTest::qWait(300);
+                QVERIFY(preview.ppViewer1->isGenerating());
+                const int painted = thumbs->paintedCount();
+                QVERIFY(QTest::qWaitFor([&] { return thumbs->paintedCount() > painted; }, 2000));
+                QVERIFY(thumbs->currentPage() > 0);
+            },
+            true);
+    }
+
+    // Ctrl+F, typing without accents, Enter / F3 forward across pages, Shift+F3 back, wrapping.
+    void findNextAndPreviousAcrossPages()
+    {
+        ChamberReport fixture(100); // "Coxão" on rows 5, 15, ... 95: ten matches on four pages
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            FindBar* bar = preview.navigation()->findBar();
+            QCOMPARE(bar->field()->placeholderText(), QStringLiteral("<FindText>"));
+            QTest::keyClick(&preview, Qt::Key_F, Qt::ControlModifier);
+            QVERIFY(bar->field()->hasFocus());
+            QTest::keyClicks(bar->field(), QStringLiteral("COXAO"));
+            QTest::keyClick(bar->field(), Qt::Key_Return);
+            QCOMPARE(bar->status()->text(), QStringLiteral("1 de 10"));
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+            const auto& matches = bar->documentSearch().matches();
+            int lastPage = 1;
+            for (int i = 2; i <= 10; ++i) {
+                QTest::keyClick(&preview, Qt::Key_F3);
+                QCOMPARE(bar->status()->text(), QStringLiteral("%1 de 10").arg(i));
+                QCOMPARE(preview.ppViewer1->absolutePageNo(), matches[size_t(i - 1)].pageIndex + 1);
+                lastPage = preview.ppViewer1->absolutePageNo();
+            }
+            QCOMPARE(lastPage, 4);
+            QTest::keyClick(&preview, Qt::Key_F3); // wraps to the first
+            QCOMPARE(bar->status()->text(), QStringLiteral("1 de 10"));
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+            QTest::keyClick(&preview, Qt::Key_F3, Qt::ShiftModifier);
+            QCOMPARE(bar->status()->text(), QStringLiteral("10 de 10"));
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 4);
+
+            // Paged elsewhere by hand, the next match is the first from the page on screen.
+            preview.SpeedButton3->click();
+            preview.SpeedButton5->click();
+            QTest::keyClick(&preview, Qt::Key_F3);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+            QCOMPARE(matches[size_t(bar->currentMatch())].pageIndex, 1);
+            QVERIFY(bar->currentMatch() > 0 && matches[size_t(bar->currentMatch()) - 1].pageIndex == 0);
+        });
+    }
+
+    // With the panels in the window, the first page is on screen before the layout goes on: no
+    // slice of the layout runs between the first page and its paint. (The window runs its own
+    // event loop here, as for the user: nested waits of the test would change the order of events.)
+    void firstPagePaintedBeforeTheLayoutGoesOn()
+    {
+        ChamberReport fixture(600);
+        fixture.delayUs = 400;
+        TF_Preview preview;
+        struct FirstPaint : QObject {
+            TF_Preview* preview = nullptr;
+            int pagesAtFirstPaint = -1;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                const auto doc = preview->ppViewer1->document();
+                if (event->type() == QEvent::Paint && pagesAtFirstPaint < 0 && doc && doc->finishedPageCount() >= 1) {
+                    pagesAtFirstPaint = doc->finishedPageCount();
+                    QTimer::singleShot(0, preview, [this] { preview->done(0); });
+                }
+                return false;
+            }
+        } watch;
+        watch.preview = &preview;
+        preview.ppViewer1->viewport()->installEventFilter(&watch);
+        QTimer::singleShot(10000, &preview, [&preview] { preview.done(0); });
+        preview.Execute(fixture.report);
+        QCOMPARE(watch.pagesAtFirstPaint, 1);
+    }
+
+    // A search typed while pages are still being laid out counts the matches of the pages that
+    // arrive later, and F3 reaches them.
+    void searchWhileLayoutRuns()
+    {
+        ChamberReport fixture(600);
+        fixture.delayUs = 400;
+        TF_Preview preview;
+        runPreview(
+            preview, fixture.report,
+            [&] {
+                QVERIFY(preview.ppViewer1->isGenerating());
+                FindBar* bar = preview.navigation()->findBar();
+                bar->field()->setText(QStringLiteral("coxão 5"));
+                bar->search();
+                const std::size_t early = bar->documentSearch().matches().size();
+                QVERIFY(QTest::qWaitFor([&] { return !preview.ppViewer1->isGenerating(); }, 30000));
+                // "Coxão 5", "Coxão 55", "Coxão 505" ... "Coxão 595": 1 + 1 + 10 matches.
+                QCOMPARE(bar->documentSearch().matches().size(), size_t(12));
+                QVERIFY(early < 12);
+                QCOMPARE(bar->status()->text().section(u' ', 1), QStringLiteral("de 12"));
+                for (int i = 0; i < 12 && bar->currentMatch() != 11; ++i)
+                    QTest::keyClick(&preview, Qt::Key_F3);
+                QCOMPARE(bar->currentMatch(), 11);
+                QCOMPARE(preview.ppViewer1->absolutePageNo(), preview.ppViewer1->pageCount());
+            },
+            true);
+    }
+};
+
+QTEST_MAIN(TestPreviewNavigation)
+#include "tst_previewnavigation.moc"
