@@ -1,5 +1,7 @@
 #include "lookup/LookupCommon.h"
 
+#include "controls/KeyPreview.h"
+#include "controls/ToolBarKit.h"
 #include "lookup/QueryTableModel.h"
 #include "session/Errors.h"
 #include "session/ExceptionHook.h"
@@ -20,9 +22,6 @@
 #include <QVBoxLayout>
 
 namespace korva {
-
-WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 LookupGrid::LookupGrid(QWidget* parent)
     : QTableView(parent)
@@ -85,31 +84,9 @@ QModelIndex LookupGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifi
 namespace {
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QToolButton* button = toolbar::speedButton(parent, QLatin1String(name), caption, QString());
     button->setMinimumSize(60, 26);
-    button->setFocusPolicy(Qt::NoFocus);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(palette);
     return button;
-}
-
-QFrame* whitePanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(palette);
-    return panel;
 }
 } // namespace
 
@@ -127,7 +104,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     m_mainLayout->setSpacing(0);
 
     // Toolbar strip: 5-pixel top panel, buttons 26 high, bevel line at the bottom.
-    Panel_ToolBar = whitePanel(this, "Panel_ToolBar");
+    Panel_ToolBar = toolbar::whitePanel(this, QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFixedHeight(37);
     auto* toolbarColumn = new QVBoxLayout(Panel_ToolBar);
     toolbarColumn->setContentsMargins(0, 5, 0, 0);
@@ -141,12 +118,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     B_Cancela = toolButton(ToolBar2, "B_Cancela", QStringLiteral("&Cancela"));
     toolbarRow->addWidget(B_OK);
     toolbarRow->addWidget(B_Cancela);
-    auto* divider = new QFrame(ToolBar2);
-    divider->setObjectName(QStringLiteral("ToolButton1"));
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    divider->setFixedWidth(8);
-    toolbarRow->addWidget(divider);
+    toolbarRow->addWidget(toolbar::divider(ToolBar2, QStringLiteral("ToolButton1"), 8));
     B_Tabela = toolButton(ToolBar2, "B_Tabela", QStringLiteral("&Tabela"));
     B_Tabela->setHidden(true);
 
@@ -193,11 +165,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     toolbarRow->addWidget(B_Tabela);
     toolbarRow->addStretch(1);
     toolbarColumn->addWidget(ToolBar2);
-    auto* bevel = new QFrame(Panel_ToolBar);
-    bevel->setObjectName(QStringLiteral("Bevel_Panel"));
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    toolbarColumn->addWidget(bevel);
+    toolbarColumn->addWidget(toolbar::bevel(Panel_ToolBar, QStringLiteral("Bevel_Panel")));
 
     caseRow->addWidget(RadioMaiuscula);
     caseRow->addWidget(RadioMinuscula);
@@ -266,7 +234,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
                     Query->moveTo(current.row());
             });
 
-    watch(this);
+    new KeyPreview(this, [this](QWidget* target, QKeyEvent* event) { return previewKey(target, event); });
 }
 
 LookupDialogBase::~LookupDialogBase() = default;
@@ -384,14 +352,6 @@ void LookupDialogBase::showEvent(QShowEvent* event)
     }
 }
 
-void LookupDialogBase::watch(QObject* object)
-{
-    object->installEventFilter(this);
-    for (QObject* child : object->children())
-        if (child->isWidgetType())
-            watch(child);
-}
-
 bool LookupDialogBase::tryShortcut(QWidget* focused, const QKeySequence& key)
 {
     for (QWidget* w = focused; w; w = w->parentWidget()) {
@@ -411,27 +371,15 @@ bool LookupDialogBase::tryShortcut(QWidget* focused, const QKeySequence& key)
     return false;
 }
 
-bool LookupDialogBase::eventFilter(QObject* watched, QEvent* event)
+bool LookupDialogBase::previewKey(QWidget* target, QKeyEvent* keyEvent)
 {
-    if (event->type() == QEvent::ChildAdded) {
-        QObject* child = static_cast<QChildEvent*>(event)->child();
-        if (child && child->isWidgetType())
-            watch(child);
-    } else if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (widget && widget->window() == this) {
-            int key = keyEvent->key();
-            if (key == Qt::Key_Enter)
-                key = Qt::Key_Return;
-            const Qt::KeyboardModifiers modifiers =
-                keyEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-            if (key != Qt::Key_unknown && key != 0
-                && tryShortcut(widget, QKeySequence(QKeyCombination(modifiers, Qt::Key(key)))))
-                return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    int key = keyEvent->key();
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    const Qt::KeyboardModifiers modifiers =
+        keyEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return key != Qt::Key_unknown && key != 0
+        && tryShortcut(target, QKeySequence(QKeyCombination(modifiers, Qt::Key(key))));
 }
 
 } // namespace korva

@@ -1,26 +1,14 @@
 #include "lookup/TF_Global_Form5.h"
 
+#include "controls/ToolBarKit.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-
-QFrame* whitePanel(QWidget* parent, const QString& name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    return panel;
-}
-
-} // namespace
+using korva::toolbar::whitePanel;
 
 TF_Global_Form5::TF_Global_Form5(QWidget* owner)
     : QDialog(owner)
@@ -63,10 +51,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* owner)
     Panel_Separator_1->setFixedSize(1, 26);
     ToolBar1->addWidget(Panel_Separator_1);
 
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    Bevel_Panel = korva::toolbar::bevel(Panel_ToolBar, QStringLiteral("Bevel_Panel"));
     Bevel_Panel->setFixedHeight(3);
     stripLayout->addWidget(Bevel_Panel);
 

@@ -1,5 +1,7 @@
 #include "lookup/TF_PesquisaGlobal.h"
 
+#include "controls/ToolBarKit.h"
+#include "controls/WaitCursor.h"
 #include "lookup/QueryTableModel.h"
 #include "lookup/StatementText.h"
 #include "session/Errors.h"
@@ -28,23 +30,10 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& caption)
 {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedSize(70, 26);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    QToolButton* button = korva::toolbar::speedButton(bar, name, caption, QString(), QSize(70, 26));
+    button->setFocusPolicy(Qt::TabFocus);
     bar->addWidget(button);
     return button;
 }
@@ -118,7 +107,7 @@ QString GridOrderRewrite::rewrite(const QString& text, const QString& fieldName)
 void OrdenarGrid(QTableView* grid, int column)
 {
     korva::guarded([&] {
-        WaitCursor wait;
+        korva::WaitCursor wait;
         auto* model = grid ? qobject_cast<korva::QueryTableModel*>(grid->model()) : nullptr;
         if (!model || !model->query())
             return;
@@ -165,12 +154,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     layout->setSpacing(0);
 
     // White toolbar strip across the top.
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette white = Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_ToolBar->setPalette(white);
+    Panel_ToolBar = korva::toolbar::whitePanel(this, QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFixedHeight(37);
     auto* stripLayout = new QVBoxLayout(Panel_ToolBar);
     stripLayout->setContentsMargins(0, 5, 0, 0);
@@ -179,10 +163,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
     stripLayout->addWidget(ToolBar2);
-    auto* bevel = new QFrame(Panel_ToolBar);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    stripLayout->addWidget(bevel);
+    stripLayout->addWidget(korva::toolbar::bevel(Panel_ToolBar, QStringLiteral("Bevel_Panel")));
     layout->addWidget(Panel_ToolBar);
 
     B_OK = toolButton(ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"));
