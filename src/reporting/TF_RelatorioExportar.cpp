@@ -1,6 +1,5 @@
 #include "reporting/TF_RelatorioExportar.h"
 
-#include "reporting/TF_Print_Form5.h"
 #include "session/ExceptionHook.h"
 
 #include <QComboBox>
@@ -84,11 +83,7 @@ TF_RelatorioExportar::~TF_RelatorioExportar()
 void TF_RelatorioExportar::FormCreate(QObject* sender)
 {
     TF_Consult_Form5::FormCreate(sender);
-    // The hidden engine form: never shown, it owns the spreadsheet writer the exports use. The module
-    // variable points to it while the dialog lives and gets its previous value back afterwards.
-    m_previousPrintForm = F_Print_Form5;
-    m_printForm = new TF_Print_Form5(this);
-    F_Print_Form5 = m_printForm;
+    m_exports = std::make_unique<korva::exports::ExportState>();
 }
 
 void TF_RelatorioExportar::FormShow(QObject* sender)
@@ -103,10 +98,7 @@ void TF_RelatorioExportar::FormDestroy(QObject* sender)
         return;
     m_destroyed = true;
     TF_Consult_Form5::FormDestroy(sender);
-    if (F_Print_Form5 == m_printForm)
-        F_Print_Form5 = m_previousPrintForm;
-    delete m_printForm;
-    m_printForm = nullptr;
+    m_exports.reset();
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject*)
@@ -125,12 +117,12 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender)
         caminho->setFocus();
         return;
     }
-    if (!m_printForm)
+    if (!m_exports)
         return;
     if (cxComboFormaExportar->currentIndex() != 0) {
         if (ppRelatorio)
-            m_printForm->exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+            korva::exports::exportar_pdf(this, *ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
     } else if (Q_Registro) {
-        m_printForm->exportar_excel2(*Q_Registro, caminho->text());
+        korva::exports::exportar_excel2(this, *m_exports, *Q_Registro, caminho->text());
     }
 }

@@ -152,7 +152,6 @@ void TestExportDialog::dialogPathRules()
     dialog->ppRelatorio = &f.report;
     dialog->show();
     QCOMPARE(dialog->cxComboFormaExportar->currentText(), QStringLiteral("Excel"));
-    QVERIFY(F_Print_Form5 != nullptr);
 
     MessageLog log;
     answerBoxes(&log, QMessageBox::Ok);
