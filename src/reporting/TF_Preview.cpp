@@ -1,6 +1,7 @@
 #include "reporting/TF_Preview.h"
 
 #include "controls/TNumEdit.h"
+#include "controls/ToolBarKit.h"
 #include "reporting/ReportViewer.h"
 #include "reporting/engine/Report.h"
 #include "session/Errors.h"
@@ -193,25 +194,16 @@ TF_Preview::TF_Preview(QWidget* parent)
     ToolBar1->setFixedHeight(55);
     layout->addWidget(ToolBar1);
 
-    QFont toolFont = windowFont;
-    toolFont.setBold(true);
-    QPalette toolPalette = palette();
-    toolPalette.setColor(QPalette::ButtonText, Navy);
-
-    B_Sair = makeButton(ToolBar1, QStringLiteral("B_Sair"), QRect(0, 2, 65, 50));
-    B_Sair->setText(QStringLiteral("&Sair"));
-    B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
+    B_Sair = korva::toolbar::speedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                                         QStringLiteral("Fechar a janela"), QSize(65, 50));
+    B_Sair->move(0, 2);
     B_Sair->setIcon(glyphIcon(Glyph::Exit));
-    B_Imprime = makeButton(ToolBar1, QStringLiteral("B_Imprime"), QRect(65, 2, 65, 50));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+    B_Imprime = korva::toolbar::speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                            QStringLiteral("Imprimir o relatório"), QSize(65, 50));
+    B_Imprime->move(65, 2);
     B_Imprime->setIcon(glyphIcon(Glyph::Print));
-    for (QToolButton* button : {B_Sair, B_Imprime}) {
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (QToolButton* button : {B_Sair, B_Imprime})
         button->setIconSize(QSize(24, 24));
-        button->setFont(toolFont);
-        button->setPalette(toolPalette);
-    }
 
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
@@ -537,14 +529,4 @@ void TF_Preview::Zoom1Click(QObject*)
 void TF_Preview::Sair1Click(QObject*)
 {
     korva::guarded([&] { B_Sair->click(); });
-}
-
-void TF_Preview::SpeedButton1Click(QObject*)
-{
-    korva::guarded([&] { ppViewer1->print(); });
-}
-
-void TF_Preview::SpeedButton2Click(QObject*)
-{
-    korva::guarded([&] { close(); });
 }

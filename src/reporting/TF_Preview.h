@@ -77,9 +77,6 @@ public:
     void Irparapgina1Click(QObject* Sender);
     void Zoom1Click(QObject* Sender);
     void Sair1Click(QObject* Sender);
-    // Declared for completeness; no control is bound to them.
-    void SpeedButton1Click(QObject* Sender);
-    void SpeedButton2Click(QObject* Sender);
 
 public slots:
     void done(int result) override;
