@@ -54,11 +54,28 @@ QToolButton* speedButton(QWidget* parent, const QString& name, const QString& ca
     QFont font = button->font();
     font.setBold(true);
     button->setFont(font);
+    // Navy only while enabled: the disabled group keeps the style's greyed text (the glyph greys by
+    // itself through the icon's disabled mode).
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
+        palette.setColor(group, QPalette::WindowText, QColor(0, 0, 128));
+    }
     button->setPalette(palette);
     return button;
+}
+
+void focusFirstField(QWidget* window)
+{
+    QWidget* current = window->focusWidget();
+    if (current && current != window && !qobject_cast<QToolButton*>(current))
+        return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 } // namespace korva::toolbar

@@ -24,4 +24,8 @@ QFrame* divider(QWidget* parent, const QString& name, int width);
 QToolButton* speedButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
                          QSize fixedSize = QSize());
 
+// Gives the focus to the window's first control in tab order that takes it by Tab, unless a control
+// other than a toolbar button has it already.
+void focusFirstField(QWidget* window);
+
 } // namespace korva::toolbar

@@ -1,5 +1,6 @@
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 
+#include "lookup/LookupCommon.h"
 #include "lookup/QueryTableModel.h"
 #include "reporting/engine/Band.h"
 #include "reporting/engine/DBMemo.h"
@@ -70,7 +71,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     DS_Inconsistencia = new korva::QueryTableModel(Q_Inconsistencia, this);
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
-    cxGrid1 = new QTableView(this);
+    cxGrid1 = new korva::LookupGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,8 +1,11 @@
 #include "lookup/LookupCommon.h"
 
+#include "controls/GridLayout.h"
 #include "controls/KeyPreview.h"
 #include "controls/ToolBarKit.h"
+#include "controls/WindowPlacement.h"
 #include "lookup/QueryTableModel.h"
+#include "session/DataModule.h"
 #include "session/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
@@ -16,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
@@ -26,6 +30,33 @@ namespace korva {
 LookupGrid::LookupGrid(QWidget* parent)
     : QTableView(parent)
 {
+}
+
+QString LookupGrid::noticeText()
+{
+    int language = 1;
+    if (DataModule_Library && DataModule_Library->siLangDispatcher_Main)
+        language = DataModule_Library->siLangDispatcher_Main->activeLanguage();
+    const QString builtIn = language == 2   ? QStringLiteral("<No hay datos para mostrar>")
+                            : language == 3 ? QStringLiteral("<No data to display>")
+                                            : QStringLiteral("<Nenhum dado para exibir>");
+    return DataModule_Library ? DataModule_Library->gridText(QStringLiteral("sGridNoDataInfo"), builtIn) : builtIn;
+}
+
+QString LookupGrid::noticeShown() const
+{
+    return model() && model()->columnCount() > 0 && model()->rowCount() == 0 ? noticeText() : QString();
+}
+
+void LookupGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QString notice = noticeShown();
+    if (notice.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(4, 8, -4, 0), Qt::AlignHCenter | Qt::AlignTop, notice);
 }
 
 void LookupGrid::fetchWhileLastRowVisible()
@@ -179,7 +210,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setTabKeyNavigation(true);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(18);
+    grid::oneLineRows(DBGrid1);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     QFont titleFont = DBGrid1->horizontalHeader()->font();
@@ -339,11 +370,17 @@ void LookupDialogBase::queryOpened()
 {
     if (model->rowCount() > 0)
         setCurrentRow(0);
+    grid::fitColumns(DBGrid1, model->checkColumn());
 }
 
 void LookupDialogBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        centreOnActiveScreen(this);
+        // Sized now that the grid has its final width and the rows on screen are known.
+        grid::fitColumns(DBGrid1, model->checkColumn());
+    }
     if (m_panelShown) {
         Word_Search->setFocus();
         Word_Search->selectAll();

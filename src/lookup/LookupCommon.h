@@ -35,7 +35,14 @@ class LookupGrid : public QTableView {
 public:
     explicit LookupGrid(QWidget* parent = nullptr);
 
+    // The notice an empty grid shows: the grid text "sGridNoDataInfo" of the translation file, else
+    // the built-in text of the active language.
+    static QString noticeText();
+    // The notice on screen now: empty while the grid has rows.
+    QString noticeShown() const;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void verticalScrollbarValueChanged(int value) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

@@ -1,10 +1,11 @@
 #include "lookup/TF_Global_Form5.h"
 
 #include "controls/ToolBarKit.h"
+#include "controls/WindowPlacement.h"
 
 #include <QFrame>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -58,10 +59,15 @@ TF_Global_Form5::TF_Global_Form5(QWidget* owner)
     // The strip stays at the top whatever the client area holds.
     m_layout->addWidget(Panel_ToolBar, 0, Qt::AlignTop);
 
-    // Single fixed border, 398 x 210 client area, centred on the screen.
+    // Single fixed border, 398 x 210 client area; centred on the screen when shown, at its final size.
     setFixedSize(398, 210);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TF_Global_Form5::~TF_Global_Form5() = default;
+
+void TF_Global_Form5::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        korva::centreOnActiveScreen(this);
+}

@@ -1,7 +1,9 @@
 #include "lookup/TF_PesquisaGlobal.h"
 
+#include "controls/GridLayout.h"
 #include "controls/ToolBarKit.h"
 #include "controls/WaitCursor.h"
+#include "controls/WindowPlacement.h"
 #include "lookup/QueryTableModel.h"
 #include "lookup/StatementText.h"
 #include "session/Errors.h"
@@ -33,7 +35,6 @@ namespace {
 QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& caption)
 {
     QToolButton* button = korva::toolbar::speedButton(bar, name, caption, QString(), QSize(70, 26));
-    button->setFocusPolicy(Qt::TabFocus);
     bar->addWidget(button);
     return button;
 }
@@ -188,6 +189,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
     B_Pesquisa->setAutoRaise(true);
+    B_Pesquisa->setFocusPolicy(Qt::NoFocus);
     searchRow->addWidget(Word_Search, 1);
     searchRow->addWidget(B_Pesquisa);
     panelLayout->addLayout(searchRow);
@@ -239,6 +241,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     DBGrid1->horizontalHeader()->setFont(titleFont);
     DataSource1 = new korva::QueryTableModel(Query, this);
     DBGrid1->setModel(DataSource1);
+    korva::grid::oneLineRows(DBGrid1);
+    connect(Query, &korva::Query::opened, this, [this] { korva::grid::fitColumns(DBGrid1); });
     layout->addWidget(DBGrid1, 1);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -259,8 +263,6 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     connect(OK1, &QAction::triggered, this, [this] { B_OK->click(); });
     connect(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
@@ -308,8 +310,10 @@ void TF_PesquisaGlobal::prepareShow()
 void TF_PesquisaGlobal::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        korva::centreOnActiveScreen(this);
         korva::guarded([&] { prepareShow(); });
+    }
 }
 
 QVariant TF_PesquisaGlobal::Open()

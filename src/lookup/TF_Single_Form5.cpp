@@ -66,7 +66,6 @@ TF_Single_Form5::~TF_Single_Form5()
 QToolButton* TF_Single_Form5::addToolButton(const QString& name, const QString& caption, const QString& hint)
 {
     QToolButton* button = korva::toolbar::speedButton(ToolBar1, name, caption, hint, QSize(70, 26));
-    button->setFocusPolicy(Qt::TabFocus);
     ToolBar1->addWidget(button);
     return button;
 }
@@ -104,6 +103,7 @@ void TF_Single_Form5::showEvent(QShowEvent* event)
         createForm();
         FormShow(this);
     });
+    korva::toolbar::focusFirstField(this);
 }
 
 void TF_Single_Form5::FormKeyPress(QObject*, QChar& key)
