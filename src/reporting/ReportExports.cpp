@@ -1,6 +1,7 @@
 #include "reporting/ReportExports.h"
 
 #include "controls/WaitCursor.h"
+#include "reporting/Translations.h"
 #include "reporting/engine/Report.h"
 #include "reporting/export/QueryExport.h"
 #include "reporting/export/SpreadsheetAutomation.h"
@@ -22,25 +23,45 @@ bool confirmOverwrite(QWidget* parent, const QString& path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    return QMessageBox::warning(parent, QStringLiteral("Warning"), kOverwrite, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return message(parent, QMessageBox::Warning, kOverwrite, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// A message under its own caption, with buttons in the active language.
+QMessageBox::StandardButton titledMessage(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                          const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, caption, text, buttons, parent);
+    translateMessageBox(box, MessageCaption::Information);
+    box.setWindowTitle(caption);
+    return QMessageBox::StandardButton(box.exec());
 }
 } // namespace
+
+QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QString(), text, buttons, parent);
+    translateMessageBox(box, icon == QMessageBox::Warning  ? MessageCaption::Warning
+                             : icon == QMessageBox::Critical ? MessageCaption::Error
+                             : icon == QMessageBox::Question ? MessageCaption::Confirm
+                                                             : MessageCaption::Information);
+    return QMessageBox::StandardButton(box.exec());
+}
 
 void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, const QString& caminho)
 {
     try {
         ++state.xlsEmptySheets;
         writeQueryWorkbook(Q_Registro, caminho, state.xlsEmptySheets);
-        const auto answer = QMessageBox::question(parent, QStringLiteral(".:: Processo Concluído ::."),
-                                                  QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
-                                                  QMessageBox::Yes | QMessageBox::No);
+        const auto answer = titledMessage(parent, QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
+                                          QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+                                          QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             abrir_planilha(parent, state, caminho);
     } catch (const std::exception&) {
-        QMessageBox::information(parent, QStringLiteral("Information"),
-                                 QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
-                                                "programa: Office ou OpenOffice."));
+        message(parent, QMessageBox::Information,
+                QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
+                               "programa: Office ou OpenOffice."));
     }
 }
 
@@ -62,7 +83,7 @@ void exportar_excel(QWidget* parent, Query& Q_Registro, const QString& caminho, 
     }
     books.Item(1).SaveAs(caminho);
     excel->Quit();
-    QMessageBox::information(parent, QStringLiteral("Information"), kExported);
+    message(parent, QMessageBox::Information, kExported);
 }
 
 void abrir_excel(ExportState& state, const QString& caminho)
@@ -98,9 +119,10 @@ void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho)
         return;
     } catch (const std::exception&) {
     }
-    QMessageBox::warning(parent, QStringLiteral(".:: Advertência ::."),
-                         QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
-                                        "Verifique se algum destes softwares estão instalado!"));
+    titledMessage(parent, QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
+                  QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
+                                 "Verifique se algum destes softwares estão instalado!"),
+                  QMessageBox::Ok);
 }
 
 void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& caminho)
@@ -111,7 +133,7 @@ void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& c
     ppRelatorio.setTextFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
     ppRelatorio.print(parent);
-    QMessageBox::information(parent, QStringLiteral("Information"), kExported);
+    message(parent, QMessageBox::Information, kExported);
 }
 
 } // namespace korva::exports

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 #include <memory>
@@ -32,6 +33,10 @@ void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, con
 void exportar_excel(QWidget* parent, Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
 // Prints the report to a PDF file at exactly caminho, after asking before replacing a file.
 void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& caminho);
+
+// A message of the exports, its caption and buttons in the active language.
+QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
 // Opening a written workbook for the user: the spreadsheet application, else the office suite,
 // else a warning.

@@ -2,6 +2,7 @@
 
 #include "controls/TNumEdit.h"
 #include "controls/ToolBarKit.h"
+#include "controls/WindowPlacement.h"
 #include "reporting/ReportViewer.h"
 #include "reporting/engine/Report.h"
 #include "session/Errors.h"
@@ -9,6 +10,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +28,8 @@ TF_Preview* F_Preview = nullptr;
 namespace {
 
 const QColor Navy(0, 0, 128);
+// The page field's frame and inner margins around its text.
+constexpr int PageFieldChromePx = 16;
 
 // A toolbar strip with the sunken edge line along its bottom.
 class EdgeFrame : public QFrame {
@@ -338,6 +343,7 @@ void TF_Preview::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    korva::centreOnActiveScreen(this);
     FormShow(this);
     // The page field normally enters (and generates) when the window activates; a window manager
     // that withholds activation must not leave the preview empty.
@@ -400,20 +406,19 @@ void TF_Preview::NumEdit1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift)
         case Qt::Key_Enter:
             goToTypedPage();
             break;
+        // On the first and the last page the page stays and only the position moves.
         case Qt::Key_PageUp:
             if (vertical->value() != 0) {
                 vertical->setValue(vertical->value() - 10 * vertical->singleStep());
-            } else if (ppViewer1->absolutePageNo() > 1) {
+            } else {
                 ppViewer1->priorPage();
                 vertical->setValue(bottom);
             }
             break;
         case Qt::Key_PageDown:
             if (vertical->value() == bottom) {
-                if (ppViewer1->absolutePageNo() < ppViewer1->pageCount()) {
-                    ppViewer1->nextPage();
-                    vertical->setValue(0);
-                }
+                ppViewer1->nextPage();
+                vertical->setValue(0);
             } else {
                 vertical->setValue(vertical->value() + 10 * vertical->singleStep());
             }
@@ -450,12 +455,37 @@ void TF_Preview::NumEdit1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift)
 
 void TF_Preview::ppViewer1PageChange(QObject*)
 {
-    korva::guarded([&] { NumEdit1->setValue(ppViewer1->absolutePageNo()); });
+    korva::guarded([&] {
+        fitPageField();
+        NumEdit1->setValue(ppViewer1->absolutePageNo());
+    });
+}
+
+void TF_Preview::fitPageField()
+{
+    // The field refuses a digit that does not fit its width: it grows with the report (in both the
+    // typed and the grouped form of the last page number, with a digit to spare), and the controls to
+    // its right move along.
+    const int pages = std::max(ppViewer1->pageCount(), 1);
+    const QFontMetrics metrics(NumEdit1->font());
+    const QString typed = QString::number(pages) + QLatin1Char('8');
+    const int text = std::max(metrics.horizontalAdvance(typed), metrics.horizontalAdvance(QLocale().toString(pages)));
+    const int grow = text + PageFieldChromePx - NumEdit1->width();
+    if (grow <= 0)
+        return;
+    NumEdit1->resize(NumEdit1->width() + grow, NumEdit1->height());
+    for (QWidget* right : {static_cast<QWidget*>(SpeedButton5), static_cast<QWidget*>(SpeedButton6),
+                           static_cast<QWidget*>(Panel3)})
+        right->move(right->x() + grow, right->y());
+    Panel2->resize(Panel2->width() + grow, Panel2->height());
+    Label2->resize(Label2->width() + grow, Label2->height());
+    Panel4->resize(Panel4->width() + grow, Panel4->height());
 }
 
 void TF_Preview::ppViewer1StatusChange(QObject*)
 {
     korva::guarded([&] {
+        fitPageField();
         L_Status->setText(ppViewer1->statusText());
         L_Status->adjustSize();
     });

@@ -86,6 +86,7 @@ protected:
 
 private:
     void goToTypedPage();
+    void fitPageField();
 
     bool Executed = false;
 };

@@ -1,6 +1,7 @@
 #include "reporting/TF_Print_Form5.h"
 
 #include "controls/ToolBarKit.h"
+#include "controls/WindowPlacement.h"
 #include "reporting/TF_RelatorioExportar.h"
 #include "reporting/Translations.h"
 #include "session/DataModule.h"
@@ -223,6 +224,8 @@ void TF_Print_Form5::keyPressEvent(QKeyEvent* event)
 void TF_Print_Form5::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        korva::centreOnActiveScreen(this);
     korva::guarded([&] { FormShow(this); });
 }
 

@@ -2,12 +2,14 @@
 
 #include "session/ExceptionHook.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QToolBar>
 #include <QToolButton>
 
 TF_RelatorioExportar* F_RelatorioExportar = nullptr;
@@ -35,8 +37,14 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* owner)
 
     B_Localiza->setText(QStringLiteral("&Salvar"));
     B_Localiza->setToolTip(QStringLiteral("Salvar"));
-    b_detalhe->hide();
-    b_imprime->hide();
+    // "&Salvar" and "&Sair" both claim Alt+S; the dialog's close key keeps it.
+    B_Localiza->setShortcut(QKeySequence());
+    // A widget inside a tool bar is shown and hidden through its action.
+    for (QAction* action : ToolBar1->actions()) {
+        QWidget* widget = ToolBar1->widgetForAction(action);
+        if (widget == b_detalhe || widget == b_imprime)
+            action->setVisible(false);
+    }
 
     // Client controls sit at their design positions (the toolbar strip takes the top 37 pixels).
     Label1 = new QLabel(QStringLiteral("Formato"), this);
@@ -112,8 +120,8 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender)
 {
     TF_Consult_Form5::B_LocalizaClick(sender);
     if (caminho->text().isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Information"),
-                                 QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        korva::exports::message(this, QMessageBox::Information,
+                                QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         caminho->setFocus();
         return;
     }
