@@ -1,5 +1,6 @@
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 
+#include "controls/GridLayout.h"
 #include "lookup/LookupCommon.h"
 #include "lookup/QueryTableModel.h"
 #include "reporting/engine/Band.h"
@@ -78,6 +79,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->setModel(DS_Inconsistencia);
+    korva::grid::oneLineRows(cxGrid1);
     formLayout()->addWidget(cxGrid1, 1);
 
     cxGrid1Footer = new QLabel(this);
@@ -118,6 +120,7 @@ void TF_ProcessarContabilizacaoInconsistencia::refreshFooter()
                 shown = shown || query.fieldName(index).compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0;
             cxGrid1->setColumnHidden(index, !shown);
         }
+        korva::grid::fitColumns(cxGrid1);
     }
     int rows = 0;
     if (query.isOpen()) {
@@ -241,6 +244,8 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* sender)
 void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* sender)
 {
     TF_Single_Form5::FormShow(sender);
+    // Now that the grid has its final width.
+    korva::grid::fitColumns(cxGrid1);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*)
