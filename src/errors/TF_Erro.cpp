@@ -1,5 +1,6 @@
 #include "errors/TF_Erro.h"
 
+#include "controls/WindowPlacement.h"
 #include "errors/SecretMasking.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "session/Errors.h"
@@ -16,7 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -141,11 +142,16 @@ TF_Erro::TF_Erro(QWidget* owner)
     connect(Fechar1, &QAction::triggered, this, [this] { korva::guarded([&] { SpeedButton1Click(Fechar1); }); });
 
     Image1->lower();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TF_Erro::~TF_Erro() = default;
+
+void TF_Erro::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        korva::centreOnActiveScreen(this);
+}
 
 void TF_Erro::resizeEvent(QResizeEvent* event)
 {

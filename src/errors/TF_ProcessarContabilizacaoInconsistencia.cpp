@@ -1,5 +1,7 @@
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 
+#include "controls/GridLayout.h"
+#include "lookup/LookupCommon.h"
 #include "lookup/QueryTableModel.h"
 #include "reporting/engine/Band.h"
 #include "reporting/engine/DBMemo.h"
@@ -70,13 +72,14 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     DS_Inconsistencia = new korva::QueryTableModel(Q_Inconsistencia, this);
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
-    cxGrid1 = new QTableView(this);
+    cxGrid1 = new korva::LookupGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->setModel(DS_Inconsistencia);
+    korva::grid::oneLineRows(cxGrid1);
     formLayout()->addWidget(cxGrid1, 1);
 
     cxGrid1Footer = new QLabel(this);
@@ -121,6 +124,7 @@ void TF_ProcessarContabilizacaoInconsistencia::refreshFooter()
                 shown = shown || query.fieldName(index).compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0;
             cxGrid1->setColumnHidden(index, !shown);
         }
+        korva::grid::fitColumns(cxGrid1);
     }
     int rows = 0;
     if (query.isOpen()) {
@@ -244,6 +248,8 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* sender)
 void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* sender)
 {
     TF_Single_Form5::FormShow(sender);
+    // Now that the grid has its final width.
+    korva::grid::fitColumns(cxGrid1);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*)

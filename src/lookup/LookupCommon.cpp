@@ -1,6 +1,11 @@
 #include "lookup/LookupCommon.h"
 
+#include "controls/GridLayout.h"
+#include "controls/KeyPreview.h"
+#include "controls/ToolBarKit.h"
+#include "controls/WindowPlacement.h"
 #include "lookup/QueryTableModel.h"
+#include "session/DataModule.h"
 #include "session/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
@@ -14,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
@@ -21,12 +27,36 @@
 
 namespace korva {
 
-WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-
 LookupGrid::LookupGrid(QWidget* parent)
     : QTableView(parent)
 {
+}
+
+QString LookupGrid::noticeText()
+{
+    int language = 1;
+    if (DataModule_Library && DataModule_Library->siLangDispatcher_Main)
+        language = DataModule_Library->siLangDispatcher_Main->activeLanguage();
+    const QString builtIn = language == 2   ? QStringLiteral("<No hay datos para mostrar>")
+                            : language == 3 ? QStringLiteral("<No data to display>")
+                                            : QStringLiteral("<Nenhum dado para exibir>");
+    return DataModule_Library ? DataModule_Library->gridText(QStringLiteral("sGridNoDataInfo"), builtIn) : builtIn;
+}
+
+QString LookupGrid::noticeShown() const
+{
+    return model() && model()->columnCount() > 0 && model()->rowCount() == 0 ? noticeText() : QString();
+}
+
+void LookupGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QString notice = noticeShown();
+    if (notice.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(4, 8, -4, 0), Qt::AlignHCenter | Qt::AlignTop, notice);
 }
 
 void LookupGrid::fetchWhileLastRowVisible()
@@ -85,31 +115,9 @@ QModelIndex LookupGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifi
 namespace {
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QToolButton* button = toolbar::speedButton(parent, QLatin1String(name), caption, QString());
     button->setMinimumSize(60, 26);
-    button->setFocusPolicy(Qt::NoFocus);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(palette);
     return button;
-}
-
-QFrame* whitePanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(palette);
-    return panel;
 }
 } // namespace
 
@@ -127,7 +135,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     m_mainLayout->setSpacing(0);
 
     // Toolbar strip: 5-pixel top panel, buttons 26 high, bevel line at the bottom.
-    Panel_ToolBar = whitePanel(this, "Panel_ToolBar");
+    Panel_ToolBar = toolbar::whitePanel(this, QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFixedHeight(37);
     auto* toolbarColumn = new QVBoxLayout(Panel_ToolBar);
     toolbarColumn->setContentsMargins(0, 5, 0, 0);
@@ -141,12 +149,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     B_Cancela = toolButton(ToolBar2, "B_Cancela", QStringLiteral("&Cancela"));
     toolbarRow->addWidget(B_OK);
     toolbarRow->addWidget(B_Cancela);
-    auto* divider = new QFrame(ToolBar2);
-    divider->setObjectName(QStringLiteral("ToolButton1"));
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    divider->setFixedWidth(8);
-    toolbarRow->addWidget(divider);
+    toolbarRow->addWidget(toolbar::divider(ToolBar2, QStringLiteral("ToolButton1"), 8));
     B_Tabela = toolButton(ToolBar2, "B_Tabela", QStringLiteral("&Tabela"));
     B_Tabela->setHidden(true);
 
@@ -193,11 +196,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     toolbarRow->addWidget(B_Tabela);
     toolbarRow->addStretch(1);
     toolbarColumn->addWidget(ToolBar2);
-    auto* bevel = new QFrame(Panel_ToolBar);
-    bevel->setObjectName(QStringLiteral("Bevel_Panel"));
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    toolbarColumn->addWidget(bevel);
+    toolbarColumn->addWidget(toolbar::bevel(Panel_ToolBar, QStringLiteral("Bevel_Panel")));
 
     caseRow->addWidget(RadioMaiuscula);
     caseRow->addWidget(RadioMinuscula);
@@ -211,7 +210,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setTabKeyNavigation(true);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(18);
+    grid::oneLineRows(DBGrid1);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     QFont titleFont = DBGrid1->horizontalHeader()->font();
@@ -266,7 +265,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
                     Query->moveTo(current.row());
             });
 
-    watch(this);
+    new KeyPreview(this, [this](QWidget* target, QKeyEvent* event) { return previewKey(target, event); });
 }
 
 LookupDialogBase::~LookupDialogBase() = default;
@@ -371,25 +370,23 @@ void LookupDialogBase::queryOpened()
 {
     if (model->rowCount() > 0)
         setCurrentRow(0);
+    grid::fitColumns(DBGrid1, model->checkColumn());
 }
 
 void LookupDialogBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        centreOnActiveScreen(this);
+        // Sized now that the grid has its final width and the rows on screen are known.
+        grid::fitColumns(DBGrid1, model->checkColumn());
+    }
     if (m_panelShown) {
         Word_Search->setFocus();
         Word_Search->selectAll();
     } else {
         DBGrid1->setFocus();
     }
-}
-
-void LookupDialogBase::watch(QObject* object)
-{
-    object->installEventFilter(this);
-    for (QObject* child : object->children())
-        if (child->isWidgetType())
-            watch(child);
 }
 
 bool LookupDialogBase::tryShortcut(QWidget* focused, const QKeySequence& key)
@@ -411,27 +408,15 @@ bool LookupDialogBase::tryShortcut(QWidget* focused, const QKeySequence& key)
     return false;
 }
 
-bool LookupDialogBase::eventFilter(QObject* watched, QEvent* event)
+bool LookupDialogBase::previewKey(QWidget* target, QKeyEvent* keyEvent)
 {
-    if (event->type() == QEvent::ChildAdded) {
-        QObject* child = static_cast<QChildEvent*>(event)->child();
-        if (child && child->isWidgetType())
-            watch(child);
-    } else if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (widget && widget->window() == this) {
-            int key = keyEvent->key();
-            if (key == Qt::Key_Enter)
-                key = Qt::Key_Return;
-            const Qt::KeyboardModifiers modifiers =
-                keyEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-            if (key != Qt::Key_unknown && key != 0
-                && tryShortcut(widget, QKeySequence(QKeyCombination(modifiers, Qt::Key(key)))))
-                return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    int key = keyEvent->key();
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    const Qt::KeyboardModifiers modifiers =
+        keyEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return key != Qt::Key_unknown && key != 0
+        && tryShortcut(target, QKeySequence(QKeyCombination(modifiers, Qt::Key(key))));
 }
 
 } // namespace korva

@@ -4,9 +4,11 @@
 #include <QHash>
 #include <QStringList>
 
+#include "controls/WaitCursor.h"
 #include "lookup/StatementText.h"
 
 class QAction;
+class QKeyEvent;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -33,7 +35,14 @@ class LookupGrid : public QTableView {
 public:
     explicit LookupGrid(QWidget* parent = nullptr);
 
+    // The notice an empty grid shows: the grid text "sGridNoDataInfo" of the translation file, else
+    // the built-in text of the active language.
+    static QString noticeText();
+    // The notice on screen now: empty while the grid has rows.
+    QString noticeShown() const;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void verticalScrollbarValueChanged(int value) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -48,15 +57,6 @@ private:
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
 namespace korva {
-
-// Restores the cursor when the work ends, also on failure.
-class WaitCursor {
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // What the lookup dialogs share: the toolbar (OK, Cancela, Localizar, the hidden Tabela), the search
 // panel (column, operator, text, case option), the grid over the dialog's query, and the popup-menu
@@ -131,11 +131,10 @@ protected:
     bool m_panelShown = false;
     QVBoxLayout* m_mainLayout = nullptr;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void watch(QObject* object);
+    bool previewKey(QWidget* target, QKeyEvent* event);
     bool tryShortcut(QWidget* focused, const QKeySequence& key);
 
     QHash<QWidget*, QMenu*> m_popupMenus;

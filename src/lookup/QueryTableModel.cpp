@@ -25,14 +25,6 @@ QueryTableModel::QueryTableModel(Query* query, QObject* parent)
     resetFromQuery();
 }
 
-void QueryTableModel::setEditableColumn(int column, bool editable)
-{
-    if (editable)
-        m_editableColumns.insert(column);
-    else
-        m_editableColumns.remove(column);
-}
-
 void QueryTableModel::setCheckColumn(int column)
 {
     beginResetModel();
@@ -126,8 +118,6 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_editableColumns.contains(index.column()))
-        f |= Qt::ItemIsEditable;
     if (index.isValid() && index.column() == m_checkColumn)
         f |= Qt::ItemIsUserCheckable;
     return f;
@@ -142,10 +132,7 @@ bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, i
         m_query->setLocalValue(index.row(), index.column(), checked ? 1 : 0);
         return true;
     }
-    if (role != Qt::EditRole || !m_editableColumns.contains(index.column()))
-        return false;
-    m_query->setLocalValue(index.row(), index.column(), value);
-    return true;
+    return false;
 }
 
 bool QueryTableModel::canFetchMore(const QModelIndex& parent) const

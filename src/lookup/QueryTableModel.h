@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
-#include <QSet>
 
 #include "session/db/Query.h"
 
@@ -10,9 +9,8 @@ namespace korva {
 
 // A grid's view of a Query. Rows are read from the driver only as the view asks for them
 // (canFetchMore/fetchMore), so a list over a million rows opens with a screenful read, and closes
-// without reading the rest (the model turns on Query::setStopOnClose). Edits of
-// columns made editable with setEditableColumn stay in the query's local copy (Query::setLocalValue)
-// and never reach the database.
+// without reading the rest (the model turns on Query::setStopOnClose). Ticking the check column
+// changes only the query's local copy (Query::setLocalValue), never the database.
 class QueryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -24,8 +22,6 @@ public:
     void setFetchBatch(int rows) { m_fetchBatch = rows > 0 ? rows : 1; }
     int fetchBatch() const { return m_fetchBatch; }
 
-    // A column whose cells the user may change (the selection marks of a multi-select list).
-    void setEditableColumn(int column, bool editable);
     // A column shown as a check box: 1 checked, anything else unchecked; ticking it writes 1 or 0
     // into the query's local copy. -1: none.
     void setCheckColumn(int column);
@@ -52,7 +48,6 @@ private:
     int m_rowCount = 0;
     int m_columnCount = 0;
     int m_fetchBatch = 256;
-    QSet<int> m_editableColumns;
     int m_checkColumn = -1;
 };
 

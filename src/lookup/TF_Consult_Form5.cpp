@@ -1,5 +1,6 @@
 #include "lookup/TF_Consult_Form5.h"
 
+#include "controls/WaitCursor.h"
 #include "lookup/QueryTableModel.h"
 #include "lookup/StatementText.h"
 #include "session/ExceptionHook.h"
@@ -7,24 +8,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-// The hourglass for the duration of a scope, restored also when the scope is left by an exception.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
+using korva::WaitCursor;
 
 TF_Consult_Form5::TF_Consult_Form5(QWidget* owner)
     : TF_Single_Form5(owner)

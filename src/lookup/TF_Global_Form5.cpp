@@ -1,26 +1,15 @@
 #include "lookup/TF_Global_Form5.h"
 
+#include "controls/ToolBarKit.h"
+#include "controls/WindowPlacement.h"
+
 #include <QFrame>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-
-QFrame* whitePanel(QWidget* parent, const QString& name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    return panel;
-}
-
-} // namespace
+using korva::toolbar::whitePanel;
 
 TF_Global_Form5::TF_Global_Form5(QWidget* owner)
     : QDialog(owner)
@@ -63,20 +52,22 @@ TF_Global_Form5::TF_Global_Form5(QWidget* owner)
     Panel_Separator_1->setFixedSize(1, 26);
     ToolBar1->addWidget(Panel_Separator_1);
 
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    Bevel_Panel = korva::toolbar::bevel(Panel_ToolBar, QStringLiteral("Bevel_Panel"));
     Bevel_Panel->setFixedHeight(3);
     stripLayout->addWidget(Bevel_Panel);
 
     // The strip stays at the top whatever the client area holds.
     m_layout->addWidget(Panel_ToolBar, 0, Qt::AlignTop);
 
-    // Single fixed border, 398 x 210 client area, centred on the screen.
+    // Single fixed border, 398 x 210 client area; centred on the screen when shown, at its final size.
     setFixedSize(398, 210);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TF_Global_Form5::~TF_Global_Form5() = default;
+
+void TF_Global_Form5::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        korva::centreOnActiveScreen(this);
+}

@@ -21,6 +21,7 @@ public:
     QFrame* Bevel_Panel = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     // The form's vertical layout; the toolbar strip is its first item and descendants add their
     // client controls after it.
     QVBoxLayout* formLayout() const { return m_layout; }

@@ -1,5 +1,9 @@
 #include "lookup/TF_PesquisaGlobal.h"
 
+#include "controls/GridLayout.h"
+#include "controls/ToolBarKit.h"
+#include "controls/WaitCursor.h"
+#include "controls/WindowPlacement.h"
 #include "lookup/QueryTableModel.h"
 #include "lookup/StatementText.h"
 #include "session/CaseFold.h"
@@ -29,23 +33,9 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& caption)
 {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedSize(70, 26);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    QToolButton* button = korva::toolbar::speedButton(bar, name, caption, QString(), QSize(70, 26));
     bar->addWidget(button);
     return button;
 }
@@ -119,7 +109,7 @@ QString GridOrderRewrite::rewrite(const QString& text, const QString& fieldName)
 void OrdenarGrid(QTableView* grid, int column)
 {
     korva::guarded([&] {
-        WaitCursor wait;
+        korva::WaitCursor wait;
         auto* model = grid ? qobject_cast<korva::QueryTableModel*>(grid->model()) : nullptr;
         if (!model || !model->query())
             return;
@@ -166,12 +156,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     layout->setSpacing(0);
 
     // White toolbar strip across the top.
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette white = Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_ToolBar->setPalette(white);
+    Panel_ToolBar = korva::toolbar::whitePanel(this, QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFixedHeight(37);
     auto* stripLayout = new QVBoxLayout(Panel_ToolBar);
     stripLayout->setContentsMargins(0, 5, 0, 0);
@@ -180,10 +165,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
     stripLayout->addWidget(ToolBar2);
-    auto* bevel = new QFrame(Panel_ToolBar);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    stripLayout->addWidget(bevel);
+    stripLayout->addWidget(korva::toolbar::bevel(Panel_ToolBar, QStringLiteral("Bevel_Panel")));
     layout->addWidget(Panel_ToolBar);
 
     B_OK = toolButton(ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"));
@@ -208,6 +190,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
     B_Pesquisa->setAutoRaise(true);
+    B_Pesquisa->setFocusPolicy(Qt::NoFocus);
     searchRow->addWidget(Word_Search, 1);
     searchRow->addWidget(B_Pesquisa);
     panelLayout->addLayout(searchRow);
@@ -259,6 +242,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     DBGrid1->horizontalHeader()->setFont(titleFont);
     DataSource1 = new korva::QueryTableModel(Query, this);
     DBGrid1->setModel(DataSource1);
+    korva::grid::oneLineRows(DBGrid1);
+    connect(Query, &korva::Query::opened, this, [this] { korva::grid::fitColumns(DBGrid1); });
     layout->addWidget(DBGrid1, 1);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OK->click(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -279,8 +264,6 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     connect(OK1, &QAction::triggered, this, [this] { B_OK->click(); });
     connect(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
@@ -329,8 +312,10 @@ void TF_PesquisaGlobal::prepareShow()
 void TF_PesquisaGlobal::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        korva::centreOnActiveScreen(this);
         korva::guarded([&] { prepareShow(); });
+    }
 }
 
 QVariant TF_PesquisaGlobal::Open()

@@ -1,5 +1,6 @@
 #include "lookup/TF_PesquisaGlobal5Report.h"
 
+#include "controls/GridLayout.h"
 #include "lookup/QueryTableModel.h"
 #include "session/Errors.h"
 #include "session/ExceptionHook.h"
@@ -192,12 +193,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         m_columnsShown = ComboBox1->count();
         applyColumnLayout();
 
-        if (m_columnsShown > 3) {
-            DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-            DBGrid1->resizeColumnsToContents();
-        } else {
-            DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        }
+        grid::fitColumns(DBGrid1, model->checkColumn());
         if (m_selectionColumn >= 0) {
             const int entry = ComboBox1->findText(Query->fieldName(m_selectionColumn), Qt::MatchFixedString);
             if (entry >= 0)

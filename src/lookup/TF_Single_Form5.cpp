@@ -1,16 +1,14 @@
 #include "lookup/TF_Single_Form5.h"
 
+#include "controls/KeyPreview.h"
+#include "controls/ToolBarKit.h"
 #include "session/ExceptionHook.h"
 #include "session/U_KORVA.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QTableView>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -45,26 +43,29 @@ TF_Single_Form5::TF_Single_Form5(QWidget* owner)
             [this](const QPoint& pos) { PopupMenu3->popup(mapToGlobal(pos)); });
 
     // Key preview: the form sees every key before the focused control.
-    qApp->installEventFilter(this);
+    new korva::KeyPreview(this, [this](QWidget*, QKeyEvent* event) {
+        const QString text = event->text();
+        if (text.size() != 1)
+            return false;
+        QChar key = text.at(0);
+        bool consumed = false;
+        korva::guarded([&] {
+            FormKeyPress(this, key);
+            consumed = key.isNull();
+        });
+        return consumed;
+    });
 }
 
 TF_Single_Form5::~TF_Single_Form5()
 {
-    qApp->removeEventFilter(this);
     // Only this class's part can run here; a descendant's own clean-up belongs in its destructor.
     korva::guarded([&] { TF_Single_Form5::FormDestroy(this); });
 }
 
 QToolButton* TF_Single_Form5::addToolButton(const QString& name, const QString& caption, const QString& hint)
 {
-    auto* button = new QToolButton(ToolBar1);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setAutoRaise(true); // flat
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedSize(70, 26);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    QToolButton* button = korva::toolbar::speedButton(ToolBar1, name, caption, hint, QSize(70, 26));
     ToolBar1->addWidget(button);
     return button;
 }
@@ -102,30 +103,7 @@ void TF_Single_Form5::showEvent(QShowEvent* event)
         createForm();
         FormShow(this);
     });
-}
-
-bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return TF_Global_Form5::eventFilter(watched, event);
-    auto* widget = static_cast<QWidget*>(watched);
-    // A key travels from the focused control up to its parents; the form looks at it once, on the
-    // first delivery.
-    QWidget* focus = QApplication::focusWidget();
-    const bool firstDelivery = focus ? widget == focus : widget == this;
-    if (!firstDelivery || (widget != this && !isAncestorOf(widget)))
-        return TF_Global_Form5::eventFilter(watched, event);
-
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (text.size() != 1)
-        return false;
-    QChar key = text.at(0);
-    bool consumed = false;
-    korva::guarded([&] {
-        FormKeyPress(this, key);
-        consumed = key.isNull();
-    });
-    return consumed;
+    korva::toolbar::focusFirstField(this);
 }
 
 void TF_Single_Form5::FormKeyPress(QObject*, QChar& key)
@@ -135,23 +113,10 @@ void TF_Single_Form5::FormKeyPress(QObject*, QChar& key)
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !isAncestorOf(focus))
         return;
-    if (auto* grid = qobject_cast<QTableView*>(focus)) {
-        QAbstractItemModel* model = grid->model();
-        if (model && model->columnCount() > 0) {
-            QModelIndex current = grid->currentIndex();
-            const int row = current.isValid() ? current.row() : 0;
-            int column = current.isValid() ? current.column() + 1 : 0;
-            if (column >= model->columnCount())
-                column = 0;
-            if (row < model->rowCount())
-                grid->setCurrentIndex(model->index(row, column));
-        }
-        return; // the grid still receives the key
+    if (korva::enterKeyRule(focus) == korva::EnterAction::MoveFocus) {
+        key = QChar(0);
+        focusNextChild();
     }
-    if (qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
-        return;
-    key = QChar(0);
-    focusNextChild();
 }
 
 void TF_Single_Form5::B_SairClick(QObject*)

@@ -46,7 +46,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // A flat toolbar button in the style of B_Sair (navy bold text, glyph above the caption).
     QToolButton* addToolButton(const QString& name, const QString& caption, const QString& hint);
 

@@ -2,6 +2,7 @@
 
 #include "korva_module.h"
 
+#include "controls/WindowPlacement.h"
 #include "module/EntryPointRules.h"
 #include "module/ModuleApplication.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
@@ -98,7 +99,7 @@ extern "C" void Ex_F_REnderecamentoProduto(void*, bool modal)
     }
 
     if (korva::serverClockTooFarFromLocal(server, local)) {
-        QMessageBox::warning(app.applicationWindow(), QStringLiteral("Aviso"),
+        QMessageBox::warning(korva::visibleOwner(app.applicationWindow()), QStringLiteral("Aviso"),
                              QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
                              QMessageBox::Ok);
         return;

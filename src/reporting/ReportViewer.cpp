@@ -1,5 +1,6 @@
 #include "reporting/ReportViewer.h"
 
+#include "controls/WaitCursor.h"
 #include "reporting/engine/Document.h"
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/PagePainter.h"
@@ -25,14 +26,6 @@ namespace {
 constexpr int SliceMs = 30;
 constexpr int FirstPageBudgetMs = 50;
 constexpr int FirstPaintWaitMs = 100;
-
-class OverrideCursor {
-public:
-    OverrideCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~OverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
-    OverrideCursor(const OverrideCursor&) = delete;
-    OverrideCursor& operator=(const OverrideCursor&) = delete;
-};
 
 } // namespace
 
@@ -86,7 +79,7 @@ void ReportViewer::generate()
     m_pendingPage = -1;
     updateScrollBars();
     try {
-        const OverrideCursor busy;
+        const korva::WaitCursor busy;
         while (!m_run->isFinished() && m_run->document()->finishedPageCount() < 1)
             m_run->step(FirstPageBudgetMs, 1);
     } catch (...) {
@@ -191,7 +184,7 @@ void ReportViewer::finishGeneration()
     m_sliceTimer.stop();
     m_slicesAfterPaint = false;
     try {
-        const OverrideCursor busy;
+        const korva::WaitCursor busy;
         m_run->runToEnd();
     } catch (...) {
         m_run->cancel();
@@ -370,6 +363,6 @@ void ReportViewer::print()
     QPrinter printer(QPrinter::HighResolution);
     if (!m_report->execPrintDialog(printer, this, pageCount()))
         return;
-    const OverrideCursor busy;
+    const korva::WaitCursor busy;
     m_report->printToPrinter(printer, m_document);
 }

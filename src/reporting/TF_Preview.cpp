@@ -1,6 +1,8 @@
 #include "reporting/TF_Preview.h"
 
 #include "controls/TNumEdit.h"
+#include "controls/ToolBarKit.h"
+#include "controls/WindowPlacement.h"
 #include "reporting/PreviewNavigation.h"
 #include "reporting/ReportViewer.h"
 #include "reporting/engine/Report.h"
@@ -9,6 +11,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +29,8 @@ TF_Preview* F_Preview = nullptr;
 namespace {
 
 const QColor Navy(0, 0, 128);
+// The page field's frame and inner margins around its text.
+constexpr int PageFieldChromePx = 16;
 
 // A toolbar strip with the sunken edge line along its bottom.
 class EdgeFrame : public QFrame {
@@ -194,25 +200,16 @@ TF_Preview::TF_Preview(QWidget* parent)
     ToolBar1->setFixedHeight(55);
     layout->addWidget(ToolBar1);
 
-    QFont toolFont = windowFont;
-    toolFont.setBold(true);
-    QPalette toolPalette = palette();
-    toolPalette.setColor(QPalette::ButtonText, Navy);
-
-    B_Sair = makeButton(ToolBar1, QStringLiteral("B_Sair"), QRect(0, 2, 65, 50));
-    B_Sair->setText(QStringLiteral("&Sair"));
-    B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
+    B_Sair = korva::toolbar::speedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                                         QStringLiteral("Fechar a janela"), QSize(65, 50));
+    B_Sair->move(0, 2);
     B_Sair->setIcon(glyphIcon(Glyph::Exit));
-    B_Imprime = makeButton(ToolBar1, QStringLiteral("B_Imprime"), QRect(65, 2, 65, 50));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+    B_Imprime = korva::toolbar::speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                            QStringLiteral("Imprimir o relatório"), QSize(65, 50));
+    B_Imprime->move(65, 2);
     B_Imprime->setIcon(glyphIcon(Glyph::Print));
-    for (QToolButton* button : {B_Sair, B_Imprime}) {
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (QToolButton* button : {B_Sair, B_Imprime})
         button->setIconSize(QSize(24, 24));
-        button->setFont(toolFont);
-        button->setPalette(toolPalette);
-    }
 
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
@@ -349,6 +346,7 @@ void TF_Preview::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    korva::centreOnActiveScreen(this);
     FormShow(this);
     // The page field normally enters (and generates) when the window activates; a window manager
     // that withholds activation must not leave the preview empty.
@@ -411,20 +409,19 @@ void TF_Preview::NumEdit1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift)
         case Qt::Key_Enter:
             goToTypedPage();
             break;
+        // On the first and the last page the page stays and only the position moves.
         case Qt::Key_PageUp:
             if (vertical->value() != 0) {
                 vertical->setValue(vertical->value() - 10 * vertical->singleStep());
-            } else if (ppViewer1->absolutePageNo() > 1) {
+            } else {
                 ppViewer1->priorPage();
                 vertical->setValue(bottom);
             }
             break;
         case Qt::Key_PageDown:
             if (vertical->value() == bottom) {
-                if (ppViewer1->absolutePageNo() < ppViewer1->pageCount()) {
-                    ppViewer1->nextPage();
-                    vertical->setValue(0);
-                }
+                ppViewer1->nextPage();
+                vertical->setValue(0);
             } else {
                 vertical->setValue(vertical->value() + 10 * vertical->singleStep());
             }
@@ -461,12 +458,37 @@ void TF_Preview::NumEdit1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift)
 
 void TF_Preview::ppViewer1PageChange(QObject*)
 {
-    korva::guarded([&] { NumEdit1->setValue(ppViewer1->absolutePageNo()); });
+    korva::guarded([&] {
+        fitPageField();
+        NumEdit1->setValue(ppViewer1->absolutePageNo());
+    });
+}
+
+void TF_Preview::fitPageField()
+{
+    // The field refuses a digit that does not fit its width: it grows with the report (in both the
+    // typed and the grouped form of the last page number, with a digit to spare), and the controls to
+    // its right move along.
+    const int pages = std::max(ppViewer1->pageCount(), 1);
+    const QFontMetrics metrics(NumEdit1->font());
+    const QString typed = QString::number(pages) + QLatin1Char('8');
+    const int text = std::max(metrics.horizontalAdvance(typed), metrics.horizontalAdvance(QLocale().toString(pages)));
+    const int grow = text + PageFieldChromePx - NumEdit1->width();
+    if (grow <= 0)
+        return;
+    NumEdit1->resize(NumEdit1->width() + grow, NumEdit1->height());
+    for (QWidget* right : {static_cast<QWidget*>(SpeedButton5), static_cast<QWidget*>(SpeedButton6),
+                           static_cast<QWidget*>(Panel3)})
+        right->move(right->x() + grow, right->y());
+    Panel2->resize(Panel2->width() + grow, Panel2->height());
+    Label2->resize(Label2->width() + grow, Label2->height());
+    Panel4->resize(Panel4->width() + grow, Panel4->height());
 }
 
 void TF_Preview::ppViewer1StatusChange(QObject*)
 {
     korva::guarded([&] {
+        fitPageField();
         L_Status->setText(ppViewer1->statusText());
         L_Status->adjustSize();
     });
@@ -540,14 +562,4 @@ void TF_Preview::Zoom1Click(QObject*)
 void TF_Preview::Sair1Click(QObject*)
 {
     korva::guarded([&] { B_Sair->click(); });
-}
-
-void TF_Preview::SpeedButton1Click(QObject*)
-{
-    korva::guarded([&] { ppViewer1->print(); });
-}
-
-void TF_Preview::SpeedButton2Click(QObject*)
-{
-    korva::guarded([&] { close(); });
 }

@@ -81,9 +81,6 @@ public:
     void Irparapgina1Click(QObject* Sender);
     void Zoom1Click(QObject* Sender);
     void Sair1Click(QObject* Sender);
-    // Declared for completeness; no control is bound to them.
-    void SpeedButton1Click(QObject* Sender);
-    void SpeedButton2Click(QObject* Sender);
 
 public slots:
     void done(int result) override;
@@ -93,6 +90,7 @@ protected:
 
 private:
     void goToTypedPage();
+    void fitPageField();
 
     bool Executed = false;
     PreviewNavigation* m_navigation = nullptr;

@@ -1,22 +1,18 @@
 #include "reporting/TF_Print_Form5.h"
 
-#include "reporting/TF_Preview.h"
+#include "controls/ToolBarKit.h"
+#include "controls/WindowPlacement.h"
+#include "reporting/TF_RelatorioExportar.h"
 #include "reporting/Translations.h"
 #include "session/DataModule.h"
 #include "session/Errors.h"
 #include "session/ExceptionHook.h"
 
-#include <QAbstractItemModel>
-#include <QApplication>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTableView>
-#include <QTextEdit>
 #include <QToolButton>
 
 TF_Print_Form5* F_Print_Form5 = nullptr;
@@ -26,45 +22,13 @@ constexpr int kToolBarPanelHeight = 37;
 constexpr int kTopStripHeight = 5;
 constexpr int kToolBarHeight = 30;
 constexpr int kBevelHeight = 3;
+constexpr QSize kButtonSize(65, 26);
 
 QFont formFont()
 {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     return font;
-}
-
-QToolButton* makeToolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFixedSize(65, 26);
-    button->setFocusPolicy(Qt::NoFocus);
-    QFont font = formFont();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    button->setPalette(palette);
-    return button;
-}
-
-QFrame* whitePanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(palette);
-    return panel;
 }
 } // namespace
 
@@ -80,30 +44,29 @@ TF_Print_Form5::TF_Print_Form5(QWidget* owner)
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
 
-    Panel_ToolBar = whitePanel(this, "Panel_ToolBar");
-    Panel_TopToolBar = whitePanel(Panel_ToolBar, "Panel_TopToolBar");
-    ToolBar1 = whitePanel(Panel_ToolBar, "ToolBar1");
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    using namespace korva::toolbar;
+    Panel_ToolBar = whitePanel(this, QStringLiteral("Panel_ToolBar"));
+    Panel_TopToolBar = whitePanel(Panel_ToolBar, QStringLiteral("Panel_TopToolBar"));
+    ToolBar1 = whitePanel(Panel_ToolBar, QStringLiteral("ToolBar1"));
+    Bevel_Panel = bevel(Panel_ToolBar, QStringLiteral("Bevel_Panel"));
 
     auto* row = new QHBoxLayout(ToolBar1);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    B_Visualiza = makeToolButton(ToolBar1, "B_Visualiza", QStringLiteral("&Visualiza"),
-                                 QStringLiteral("Exibir o relatório em vídeo"));
-    B_Imprime = makeToolButton(ToolBar1, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
-    B_Exportar = makeToolButton(ToolBar1, "B_Exportar", QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
-    B_Envia = makeToolButton(ToolBar1, "B_Envia", QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
-    B_Sair = makeToolButton(ToolBar1, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
+    B_Visualiza = speedButton(ToolBar1, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+                              QStringLiteral("Exibir o relatório em vídeo"), kButtonSize);
+    B_Imprime = speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                            QStringLiteral("Imprimir o relatório"), kButtonSize);
+    B_Exportar = speedButton(ToolBar1, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
+                             QStringLiteral("Exportar"), kButtonSize);
+    B_Envia = speedButton(ToolBar1, QStringLiteral("B_Envia"), QStringLiteral("&Envia"),
+                          QStringLiteral("Enviar E-mail"), kButtonSize);
+    B_Sair = speedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                         kButtonSize);
     B_Exportar->setHidden(true);
     B_Envia->setHidden(true);
-    ToolButton1 = new QFrame(ToolBar1);
-    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolButton1->setFrameShape(QFrame::VLine);
-    ToolButton1->setFrameShadow(QFrame::Sunken);
-    ToolButton1->setFixedSize(8, 26);
+    ToolButton1 = divider(ToolBar1, QStringLiteral("ToolButton1"), 8);
+    ToolButton1->setFixedHeight(26);
     for (QWidget* w : {static_cast<QWidget*>(B_Visualiza), static_cast<QWidget*>(B_Imprime),
                        static_cast<QWidget*>(B_Exportar), static_cast<QWidget*>(B_Envia),
                        static_cast<QWidget*>(B_Sair), static_cast<QWidget*>(ToolButton1)})
@@ -142,7 +105,15 @@ TF_Print_Form5::TF_Print_Form5(QWidget* owner)
 
     connect(B_Sair, &QToolButton::clicked, this, [this] { korva::guarded([&] { B_SairClick(B_Sair); }); });
     FormCreate(this);
-    watchKeys(this);
+    m_keyPreview = new korva::KeyPreview(this, [this](QWidget* target, QKeyEvent* event) {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!enter || !plain || target == this)
+            return false;
+        int key = 13;
+        korva::guarded([&] { FormKeyPress(target, key); });
+        return key == 0;
+    });
 }
 
 TF_Print_Form5::~TF_Print_Form5() = default;
@@ -161,7 +132,6 @@ void TF_Print_Form5::FormCreate(QObject*)
     connect(B_Visualiza, &QToolButton::clicked, this,
             [this] { korva::guarded([&] { ExecutaVisualiza(B_Visualiza); }); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { korva::guarded([&] { ExecutaImprime(B_Imprime); }); });
-    BotaoClicado = false;
 }
 
 void TF_Print_Form5::ExecutaVisualiza(QObject* Sender) { runGuarded(EventoVisualizaFilho, Sender); }
@@ -170,18 +140,10 @@ void TF_Print_Form5::ExecutaImprime(QObject* Sender) { runGuarded(EventoImprimeF
 
 void TF_Print_Form5::runGuarded(const std::function<void(QObject*)>& handler, QObject* Sender)
 {
-    // Taking the focus to the form runs the exit validation of the field that had it first.
-    if (QWidget* focused = focusWidget(); focused && focused != this)
-        setFocus(Qt::OtherFocusReason);
-    if (BotaoClicado)
-        throw korva::Abort();
-    struct FlagGuard {
-        bool& flag;
-        ~FlagGuard() { flag = false; }
-    } guard{BotaoClicado};
-    BotaoClicado = true;
-    if (handler)
-        handler(Sender);
+    m_runner.run([&] {
+        if (handler)
+            handler(Sender);
+    });
 }
 
 void TF_Print_Form5::FormShow(QObject*) {}
@@ -191,8 +153,6 @@ void TF_Print_Form5::B_VisualizaClick(QObject*) {}
 void TF_Print_Form5::B_ImprimeClick(QObject*) {}
 
 void TF_Print_Form5::B_SairClick(QObject*) { close(); }
-
-void TF_Print_Form5::ToolButton6Click(QObject*) { close(); }
 
 QPrintDialog* TF_Print_Form5::PrintDialog1()
 {
@@ -205,20 +165,35 @@ QPrintDialog* TF_Print_Form5::PrintDialog1()
     return m_printDialog;
 }
 
-void TF_Print_Form5::B_ConfiguraClick(QObject*) { PrintDialog1()->exec(); }
+void TF_Print_Form5::Preview(QObject*, korva::report::Report& Report) { m_runner.preview(Report); }
 
-void TF_Print_Form5::Preview(QObject*, korva::report::Report& Report)
+void TF_Print_Form5::exportar_excel2(korva::Query& Q_Registro, const QString& caminho)
 {
-    struct Release {
-        std::unique_ptr<TF_Preview> window;
-        ~Release()
-        {
-            if (F_Preview == window.get())
-                F_Preview = nullptr;
-        }
-    } preview{std::make_unique<TF_Preview>()};
-    F_Preview = preview.window.get();
-    F_Preview->Execute(Report);
+    korva::exports::exportar_excel2(this, m_exports, Q_Registro, caminho);
+}
+
+void TF_Print_Form5::exportar_excel(korva::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas)
+{
+    korva::exports::exportar_excel(this, Q_Registro, caminho, NumeroTotalColunas);
+}
+
+void TF_Print_Form5::exportar_pdf(korva::report::Report& ppRelatorio, const QString& caminho)
+{
+    korva::exports::exportar_pdf(this, ppRelatorio, caminho);
+}
+
+void TF_Print_Form5::exportar_relatorio(korva::Query& Q_Registro, korva::report::Report& ppRelatorio,
+                                        int NumeroTotalColunas)
+{
+    std::unique_ptr<TF_RelatorioExportar> dialog(TF_Single_Form5::create<TF_RelatorioExportar>(this));
+    F_RelatorioExportar = dialog.get();
+    struct Clear {
+        ~Clear() { F_RelatorioExportar = nullptr; }
+    } clear;
+    dialog->Q_Registro = &Q_Registro;
+    dialog->ppRelatorio = &ppRelatorio;
+    dialog->NumeroTotalColunas = NumeroTotalColunas;
+    dialog->exec();
 }
 
 void TF_Print_Form5::setLanguage(int language) { siLang_F_Print_Form5->setLanguage(language); }
@@ -230,50 +205,10 @@ void TF_Print_Form5::FormKeyPress(QObject* Sender, int& Key)
     auto* control = qobject_cast<QWidget*>(Sender);
     if (!control)
         return;
-    if (qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control))
-        return;
-    if (auto* grid = qobject_cast<QTableView*>(control)) {
-        QAbstractItemModel* model = grid->model();
-        const QModelIndex current = grid->currentIndex();
-        if (model && current.isValid()) {
-            const int last = model->columnCount() - 1;
-            const int column = current.column() >= last ? 0 : current.column() + 1;
-            grid->setCurrentIndex(model->index(current.row(), column));
-        }
-        return;
+    if (korva::enterKeyRule(control) == korva::EnterAction::MoveFocus) {
+        Key = 0;
+        focusNextChild();
     }
-    Key = 0;
-    focusNextChild();
-}
-
-void TF_Print_Form5::watchKeys(QObject* object)
-{
-    object->installEventFilter(this);
-    for (QObject* child : object->children())
-        if (child->isWidgetType())
-            watchKeys(child);
-}
-
-bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::ChildAdded) {
-        QObject* child = static_cast<QChildEvent*>(event)->child();
-        if (child && child->isWidgetType())
-            watchKeys(child);
-    } else if (event->type() == QEvent::KeyPress && watched != this) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const bool enter = keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter;
-        const bool plain = !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        // Pop-up lists (an open combo box) belong to another window and keep their own Enter.
-        if (enter && plain && widget && widget->window() == this) {
-            int key = 13;
-            korva::guarded([&] { FormKeyPress(watched, key); });
-            if (key == 0)
-                return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TF_Print_Form5::keyPressEvent(QKeyEvent* event)
@@ -289,6 +224,8 @@ void TF_Print_Form5::keyPressEvent(QKeyEvent* event)
 void TF_Print_Form5::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        korva::centreOnActiveScreen(this);
     korva::guarded([&] { FormShow(this); });
 }
 

@@ -2,12 +2,12 @@
 
 #include <QDialog>
 
+#include "controls/KeyPreview.h"
+#include "reporting/ReportExports.h"
+#include "reporting/ReportRunner.h"
+
 #include <functional>
 #include <memory>
-
-namespace korva::report {
-class Report;
-}
 
 class QFrame;
 class QPrintDialog;
@@ -18,7 +18,6 @@ namespace korva {
 class FormTranslator;
 class Query;
 namespace report { class Report; }
-namespace automation { class SpreadsheetApplication; class OfficeDesktop; }
 }
 
 // Base of the module's report screens: the report toolbar (Visualiza, Imprime, Sair; Exportar and
@@ -54,7 +53,7 @@ public:
     QPrintDialog* PrintDialog1();
 
     // True while a guarded report action runs.
-    bool botaoClicado() const { return BotaoClicado; }
+    bool botaoClicado() const { return m_runner.running(); }
 
     virtual void FormShow(QObject* Sender);
     // Enter handling; Key is the character (13 for Enter), set to 0 to swallow the key.
@@ -62,15 +61,10 @@ public:
     virtual void B_VisualizaClick(QObject* Sender);
     virtual void B_ImprimeClick(QObject* Sender);
     void B_SairClick(QObject* Sender);
-    void ToolButton6Click(QObject* Sender);
-    void B_ConfiguraClick(QObject* Sender);
     // Shows Report in the preview window (modal); the window is released also on failure.
     void Preview(QObject* Sender, korva::report::Report& Report);
 
-    // Exports (TF_Print_Form5_Export.cpp). exportar_excel2 writes every field of the query to an
-    // Office Open XML workbook and offers to open it; exportar_excel drives the spreadsheet
-    // automation object model (NumeroTotalColunas 0 = every field); exportar_pdf prints the report to
-    // a PDF file at exactly caminho; exportar_relatorio opens the export dialog.
+    // The exports of this screen (see ReportExports.h); exportar_relatorio opens the export dialog.
     void exportar_excel2(korva::Query& Q_Registro, const QString& caminho);
     void exportar_excel(korva::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
     void exportar_pdf(korva::report::Report& ppRelatorio, const QString& caminho);
@@ -83,7 +77,6 @@ protected:
     // The form definition's binding of B_Imprime to the derived screen's B_VisualizaClick.
     void bindImprimeToVisualiza() { m_imprimeBoundToVisualiza = true; }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -93,24 +86,16 @@ private:
     void ExecutaVisualiza(QObject* Sender);
     void ExecutaImprime(QObject* Sender);
     void runGuarded(const std::function<void(QObject*)>& handler, QObject* Sender);
-    void watchKeys(QObject* object);
     void layoutToolBar();
 
-    // Opening a written workbook for the user: the spreadsheet application, else the office suite,
-    // else a warning.
-    void abrir_planilha(const QString& caminho);
-    void abrir_excel(const QString& caminho);
-    void abrir_openoffice(const QString& caminho);
-
-    bool BotaoClicado = false;
-    int m_xlsEmptySheets = 0; // the writer keeps its sheets between exports of this form
-    std::shared_ptr<korva::automation::SpreadsheetApplication> ExcelApp;
-    std::shared_ptr<korva::automation::OfficeDesktop> OpenOffice;
+    korva::ReportRunner m_runner{this};
+    korva::exports::ExportState m_exports;
     bool m_imprimeBoundToVisualiza = false;
     std::function<void(QObject*)> EventoVisualizaFilho;
     std::function<void(QObject*)> EventoImprimeFilho;
     std::unique_ptr<QPrinter> m_printer;
     QPrintDialog* m_printDialog = nullptr;
+    korva::KeyPreview* m_keyPreview = nullptr;
 };
 
 extern TF_Print_Form5* F_Print_Form5;

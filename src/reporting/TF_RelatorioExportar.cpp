@@ -1,14 +1,15 @@
 #include "reporting/TF_RelatorioExportar.h"
 
-#include "reporting/TF_Print_Form5.h"
 #include "session/ExceptionHook.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QToolBar>
 #include <QToolButton>
 
 TF_RelatorioExportar* F_RelatorioExportar = nullptr;
@@ -36,8 +37,14 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* owner)
 
     B_Localiza->setText(QStringLiteral("&Salvar"));
     B_Localiza->setToolTip(QStringLiteral("Salvar"));
-    b_detalhe->hide();
-    b_imprime->hide();
+    // "&Salvar" and "&Sair" both claim Alt+S; the dialog's close key keeps it.
+    B_Localiza->setShortcut(QKeySequence());
+    // A widget inside a tool bar is shown and hidden through its action.
+    for (QAction* action : ToolBar1->actions()) {
+        QWidget* widget = ToolBar1->widgetForAction(action);
+        if (widget == b_detalhe || widget == b_imprime)
+            action->setVisible(false);
+    }
 
     // Client controls sit at their design positions (the toolbar strip takes the top 37 pixels).
     Label1 = new QLabel(QStringLiteral("Formato"), this);
@@ -84,11 +91,7 @@ TF_RelatorioExportar::~TF_RelatorioExportar()
 void TF_RelatorioExportar::FormCreate(QObject* sender)
 {
     TF_Consult_Form5::FormCreate(sender);
-    // The hidden engine form: never shown, it owns the spreadsheet writer the exports use. The module
-    // variable points to it while the dialog lives and gets its previous value back afterwards.
-    m_previousPrintForm = F_Print_Form5;
-    m_printForm = new TF_Print_Form5(this);
-    F_Print_Form5 = m_printForm;
+    m_exports = std::make_unique<korva::exports::ExportState>();
 }
 
 void TF_RelatorioExportar::FormShow(QObject* sender)
@@ -103,10 +106,7 @@ void TF_RelatorioExportar::FormDestroy(QObject* sender)
         return;
     m_destroyed = true;
     TF_Consult_Form5::FormDestroy(sender);
-    if (F_Print_Form5 == m_printForm)
-        F_Print_Form5 = m_previousPrintForm;
-    delete m_printForm;
-    m_printForm = nullptr;
+    m_exports.reset();
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject*)
@@ -120,17 +120,17 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender)
 {
     TF_Consult_Form5::B_LocalizaClick(sender);
     if (caminho->text().isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Information"),
-                                 QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        korva::exports::message(this, QMessageBox::Information,
+                                QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         caminho->setFocus();
         return;
     }
-    if (!m_printForm)
+    if (!m_exports)
         return;
     if (cxComboFormaExportar->currentIndex() != 0) {
         if (ppRelatorio)
-            m_printForm->exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+            korva::exports::exportar_pdf(this, *ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
     } else if (Q_Registro) {
-        m_printForm->exportar_excel2(*Q_Registro, caminho->text());
+        korva::exports::exportar_excel2(this, *m_exports, *Q_Registro, caminho->text());
     }
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "lookup/TF_Consult_Form5.h"
+#include "reporting/ReportExports.h"
 
 class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
-class TF_Print_Form5;
 
 namespace korva {
 class Query;
@@ -14,8 +14,8 @@ namespace report { class Report; }
 }
 
 // The export dialog: the user picks a format ("Excel" or "PDF") and a path and presses "&Salvar".
-// The exports run on a hidden report form of its own (the module's F_Print_Form5), which lives exactly
-// as long as the dialog.
+// The exports' state (the workbook writer's sheets, a spreadsheet program opened for the user) lives
+// exactly as long as the dialog.
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT
 public:
@@ -44,8 +44,7 @@ public:
 
 private:
     bool m_destroyed = false;
-    TF_Print_Form5* m_printForm = nullptr;
-    TF_Print_Form5* m_previousPrintForm = nullptr;
+    std::unique_ptr<korva::exports::ExportState> m_exports;
 };
 
 extern TF_RelatorioExportar* F_RelatorioExportar;

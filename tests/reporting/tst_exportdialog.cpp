@@ -3,11 +3,13 @@
 // dialog's path rules (".pdf" appended, overwrite question for PDF only, empty path).
 #include "reporting/TF_Print_Form5.h"
 #include "reporting/TF_RelatorioExportar.h"
+#include "reporting/Translations.h"
 #include "reporting/engine/Band.h"
 #include "reporting/engine/DataPipeline.h"
 #include "reporting/engine/Label.h"
 #include "reporting/engine/MemoryTable.h"
 #include "reporting/engine/Report.h"
+#include "session/DataModule.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -98,6 +101,9 @@ private slots:
     void failureShowsMessageAndNoFile();
     void noSpreadsheetProgramWarns();
     void dialogPathRules();
+    void dialogAsShown();
+    void messagesFollowTheLanguage();
+    void officeProgramFailingAfterStartWarns();
 };
 
 void TestExportDialog::workbookPerExportAddsASheet()
@@ -152,7 +158,6 @@ void TestExportDialog::dialogPathRules()
     dialog->ppRelatorio = &f.report;
     dialog->show();
     QCOMPARE(dialog->cxComboFormaExportar->currentText(), QStringLiteral("Excel"));
-    QVERIFY(F_Print_Form5 != nullptr);
 
     MessageLog log;
     answerBoxes(&log, QMessageBox::Ok);
@@ -186,6 +191,76 @@ void TestExportDialog::dialogPathRules()
 
     dialog.reset();
     QVERIFY(F_Print_Form5 == nullptr);
+}
+
+// "Detalhes" and "Imprime" showed (hidden as widgets inside a tool bar); Alt+S, claimed by "Sair" and
+// "Salvar", only moved the focus; the dialog opened off centre with the focus on a toolbar button.
+void TestExportDialog::dialogAsShown()
+{
+    Fixture f;
+    QWidget owner;
+    owner.setAttribute(Qt::WA_DontShowOnScreen);
+    owner.setGeometry(0, 0, 640, 480);
+    std::unique_ptr<TF_RelatorioExportar> dialog(TF_Single_Form5::create<TF_RelatorioExportar>(&owner));
+    dialog->Q_Registro = &f.query;
+    dialog->ppRelatorio = &f.report;
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QVERIFY(!dialog->b_detalhe->isVisible());
+    QVERIFY(!dialog->b_imprime->isVisible());
+    QVERIFY(dialog->B_Localiza->isVisible());
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY((dialog->frameGeometry().center() - centre).manhattanLength() <= 3);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->cxComboFormaExportar));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->caminho));
+    QTest::keyClick(dialog->caminho, Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(!dialog->isVisible());
+}
+
+// The export messages' captions and buttons follow the language, as the report screens' others do.
+void TestExportDialog::messagesFollowTheLanguage()
+{
+    Fixture f;
+    DataModule_Library = new TDataModule_Library();
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(LanguageSpanish);
+    TF_Print_Form5 form;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    QStringList seen;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen << box->windowTitle() << box->button(QMessageBox::Ok)->text();
+            box->accept();
+        }
+    });
+    form.exportar_pdf(f.report, pdf);
+    QVERIFY(QFileInfo::exists(pdf));
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen << box->windowTitle() << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    form.exportar_pdf(f.report, pdf);
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    QCOMPARE(seen, (QStringList{QStringLiteral("Información"), QStringLiteral("OK"), QStringLiteral("Advertencia"),
+                                QStringLiteral("&Sí"), QStringLiteral("&No")}));
+}
+
+// An office program that starts and then fails left the user without a word.
+void TestExportDialog::officeProgramFailingAfterStartWarns()
+{
+    qputenv("KORVA_OFFICE_PROGRAM", "/bin/false");
+    Fixture f;
+    TF_Print_Form5 form;
+    QTemporaryDir dir;
+    MessageLog log;
+    answerBoxes(&log, QMessageBox::Yes, 2);
+    form.exportar_excel2(f.query, dir.filePath(QStringLiteral("x.xlsx")));
+    qunsetenv("KORVA_OFFICE_PROGRAM");
+    QCOMPARE(log.captions, (QStringList{QStringLiteral(".:: Processo Concluído ::."), QStringLiteral(".:: Advertência ::.")}));
 }
 
 QTEST_MAIN(TestExportDialog)

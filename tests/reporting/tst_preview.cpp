@@ -47,6 +47,23 @@ struct ThreePageReport {
     }
 };
 
+// One row per page: a detail band taller than half the printable height.
+struct ManyPageReport {
+    Report report;
+    DataPipeline pipeline;
+
+    explicit ManyPageReport(int pages)
+    {
+        auto rows = std::make_unique<MemoryTable>(QStringList{QStringLiteral("NOME")});
+        for (int i = 1; i <= pages; ++i)
+            rows->addRow({QStringLiteral("Linha %1").arg(i)});
+        pipeline.setSource(std::move(rows));
+        report.setDataPipeline(&pipeline);
+        report.detail()->setHeightMm(200);
+        report.detail()->add<DBText>(QStringLiteral("ppNome"), QStringLiteral("NOME"))->setGeometryMm(0, 1, 80, 6);
+    }
+};
+
 } // namespace
 
 class TestPreview : public QObject {
@@ -71,6 +88,45 @@ class TestPreview : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+    // The page field refused a fourth digit ("1234" became "123" on a report of thousands of pages).
+    void pageFieldTakesAnyPageNumber()
+    {
+        ManyPageReport fixture(1300);
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            QCOMPARE(preview.ppViewer1->pageCount(), 1300);
+            preview.NumEdit1->setFocus();
+            preview.NumEdit1->selectAll();
+            QTest::keyClicks(preview.NumEdit1, QStringLiteral("1234"));
+            QCOMPARE(preview.NumEdit1->text(), QStringLiteral("1234"));
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1234);
+            QVERIFY(preview.NumEdit1->geometry().right() < preview.SpeedButton5->x());
+        });
+    }
+
+    // Page Up at the top of the first page and Page Down at the bottom of the last did nothing; they
+    // scroll to the bottom of the first page and the top of the last.
+    void pagingKeysAtTheEnds()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview;
+        runPreview(preview, fixture.report, [&] {
+            preview.AdrockComboBox1->setCurrentIndex(7); // 100%: the page is taller than the view
+            QScrollBar* vertical = preview.ppViewer1->verticalScrollBar();
+            QVERIFY(vertical->maximum() > 0);
+            vertical->setValue(0);
+            QTest::keyClick(preview.NumEdit1, Qt::Key_PageUp);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 1);
+            QCOMPARE(vertical->value(), vertical->maximum());
+            QTest::keyClick(preview.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+            vertical->setValue(vertical->maximum());
+            QTest::keyClick(preview.NumEdit1, Qt::Key_PageDown);
+            QCOMPARE(preview.ppViewer1->absolutePageNo(), 3);
+            QCOMPARE(vertical->value(), 0);
+        });
+    }
 
     void fixtureHasThreePages()
     {

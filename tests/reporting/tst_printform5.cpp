@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -194,6 +195,21 @@ private slots:
 
         delete DataModule_Library;
         DataModule_Library = nullptr;
+    }
+
+    // The report screens opened at 45,100 instead of centred: owned by the module's hidden window, they
+    // open centred on the screen.
+    void opensCentredOnTheScreen()
+    {
+        QWidget owner;
+        owner.setAttribute(Qt::WA_DontShowOnScreen);
+        owner.setGeometry(0, 0, 640, 480);
+        TF_Print_Form5 form(&owner);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2((form.frameGeometry().center() - centre).manhattanLength() <= 3,
+                 qPrintable(QStringLiteral("%1,%2").arg(form.x()).arg(form.y())));
     }
 
     void messageBoxTexts()

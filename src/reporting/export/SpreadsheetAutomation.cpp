@@ -1,5 +1,6 @@
 #include "reporting/export/SpreadsheetAutomation.h"
 
+#include "controls/WaitCursor.h"
 #include "reporting/export/XlsxFile.h"
 
 #include <QDate>
@@ -114,14 +115,41 @@ private:
     Workbooks m_workbooks;
 };
 
+constexpr int StartUpWatchMs = 3000;
+
 class OfficeProgramDesktop final : public OfficeDesktop {
 public:
     explicit OfficeProgramDesktop(QString program) : m_program(std::move(program)) {}
     void loadComponentFromURL(const QString& url, const QString&, int) override
     {
         // The URL goes to the program as one argument: no shell, so no path can turn into a command.
-        if (!QProcess::startDetached(m_program, {QStringLiteral("--calc"), url}))
+        auto* process = new QProcess;
+        process->setProgram(m_program);
+        process->setArguments({QStringLiteral("--calc"), url});
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        const WaitCursor busy;
+        process->start();
+        if (!process->waitForStarted()) {
+            delete process;
             throw AutomationError(QStringLiteral("Não foi possível iniciar %1").arg(m_program));
+        }
+        // A program that starts and then gives up (a broken installation, a file it cannot read)
+        // fails within moments; one that hands the file to a running instance ends at once with 0.
+        if (process->waitForFinished(StartUpWatchMs)) {
+            const bool failed = process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0;
+            const int code = process->exitCode();
+            delete process;
+            if (failed)
+                throw AutomationError(QStringLiteral("%1 terminou com falha ao abrir a planilha (código %2)")
+                                          .arg(m_program)
+                                          .arg(code));
+            return;
+        }
+        // Still running: the program shows the file. The process object is let go when the program
+        // ends (only Qt's own code is connected, so nothing of the module runs then), and is never
+        // destroyed before, which would end the program with it.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     }
 
 private:

@@ -2,7 +2,6 @@
 
 #include "controls/TNumEdit.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
-#include "reporting/TF_Preview.h"
 #include "reporting/Translations.h"
 #include "reporting/engine/Report.h"
 #include "reports/addressing/AddressingReport.h"
@@ -17,7 +16,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QScopeGuard>
 #include <QToolButton>
 
 #include <algorithm>
@@ -275,13 +273,7 @@ void TF_REnderecamentoProduto::B_VisualizaClick(QObject* Sender)
         ppReport1.print(this);
     } else {
         ppReport1.setDeviceType(QStringLiteral("Screen"));
-        std::unique_ptr<TF_Preview> preview(new TF_Preview(this));
-        F_Preview = preview.get();
-        const auto release = qScopeGuard([&] {
-            preview.reset();
-            F_Preview = nullptr;
-        });
-        F_Preview->Execute(ppReport1);
+        Preview(Sender, ppReport1);
     }
     m_report->closeMaster();
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+class QFrame;
+class QToolButton;
+class QWidget;
+
+// The pieces of the white toolbar strip that the module's forms put across their top, made in one
+// place so that every form's buttons look and behave alike.
+namespace korva::toolbar {
+
+// A white panel (the strip itself, its top margin, a plain toolbar row).
+QFrame* whitePanel(QWidget* parent, const QString& name);
+// The sunken line under the strip.
+QFrame* bevel(QWidget* parent, const QString& name);
+// A vertical divider between groups of buttons.
+QFrame* divider(QWidget* parent, const QString& name, int width);
+
+// A speed button: flat, glyph above the caption in bold navy, hint as tooltip and status tip. It
+// never takes the keyboard focus (neither by Tab nor by a click), and a disabled one shows its
+// caption and glyph greyed. An empty size leaves the size to the caller.
+QToolButton* speedButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
+                         QSize fixedSize = QSize());
+
+// Gives the focus to the window's first control in tab order that takes it by Tab, unless a control
+// other than a toolbar button has it already.
+void focusFirstField(QWidget* window);
+
+} // namespace korva::toolbar

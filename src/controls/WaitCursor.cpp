@@ -1,0 +1,12 @@
+#include "controls/WaitCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace korva {
+
+WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+} // namespace korva

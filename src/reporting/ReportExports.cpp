@@ -1,0 +1,139 @@
+#include "reporting/ReportExports.h"
+
+#include "controls/WaitCursor.h"
+#include "reporting/Translations.h"
+#include "reporting/engine/Report.h"
+#include "reporting/export/QueryExport.h"
+#include "reporting/export/SpreadsheetAutomation.h"
+#include "session/FormatSettings.h"
+#include "session/db/Query.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace korva::exports {
+
+namespace {
+const QString kOverwrite = QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?");
+const QString kExported = QStringLiteral("Relatório exportado com sucesso");
+
+bool confirmOverwrite(QWidget* parent, const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return message(parent, QMessageBox::Warning, kOverwrite, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// A message under its own caption, with buttons in the active language.
+QMessageBox::StandardButton titledMessage(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                          const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, caption, text, buttons, parent);
+    translateMessageBox(box, MessageCaption::Information);
+    box.setWindowTitle(caption);
+    return QMessageBox::StandardButton(box.exec());
+}
+} // namespace
+
+QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QString(), text, buttons, parent);
+    translateMessageBox(box, icon == QMessageBox::Warning  ? MessageCaption::Warning
+                             : icon == QMessageBox::Critical ? MessageCaption::Error
+                             : icon == QMessageBox::Question ? MessageCaption::Confirm
+                                                             : MessageCaption::Information);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, const QString& caminho)
+{
+    try {
+        ++state.xlsEmptySheets;
+        writeQueryWorkbook(Q_Registro, caminho, state.xlsEmptySheets);
+        const auto answer = titledMessage(parent, QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
+                                          QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+                                          QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            abrir_planilha(parent, state, caminho);
+    } catch (const std::exception&) {
+        message(parent, QMessageBox::Information,
+                QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
+                               "programa: Office ou OpenOffice."));
+    }
+}
+
+void exportar_excel(QWidget* parent, Query& Q_Registro, const QString& caminho, int NumeroTotalColunas)
+{
+    if (!confirmOverwrite(parent, caminho))
+        return;
+    std::unique_ptr<automation::SpreadsheetApplication> excel =
+        automation::createSpreadsheetApplication(QStringLiteral("Excel.Application"));
+    automation::Workbooks& books = excel->getWorkbooks();
+    automation::Worksheet* sheet = nullptr;
+    if (books.Count() == 0)
+        sheet = &books.Add(-4167).WorkSheets(1);
+    else
+        sheet = &books.Item(1).WorkSheets(books.Item(1).sheetCount());
+    {
+        WaitCursor wait;
+        writeQueryToWorksheet(Q_Registro, *sheet, NumeroTotalColunas, QLocale(), FormatSettings::shortDateFormat());
+    }
+    books.Item(1).SaveAs(caminho);
+    excel->Quit();
+    message(parent, QMessageBox::Information, kExported);
+}
+
+void abrir_excel(ExportState& state, const QString& caminho)
+{
+    std::unique_ptr<automation::SpreadsheetApplication> app;
+    try {
+        app = automation::activeSpreadsheetApplication(QStringLiteral("Excel.Application"));
+    } catch (const automation::AutomationError&) {
+        app = automation::createSpreadsheetApplication(QStringLiteral("Excel.Application"));
+    }
+    state.ExcelApp = std::move(app);
+    state.ExcelApp->getWorkbooks().Open(caminho);
+    state.ExcelApp->setVisible(true);
+}
+
+void abrir_openoffice(ExportState& state, const QString& caminho)
+{
+    state.OpenOffice = automation::createOfficeDesktop(QStringLiteral("com.sun.star.ServiceManager"));
+    // A local path becomes a proper file URL (also for paths that begin with "/").
+    const QString url = QUrl::fromLocalFile(QFileInfo(caminho).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    state.OpenOffice->loadComponentFromURL(url, QStringLiteral("_blank"), 0);
+}
+
+void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho)
+{
+    try {
+        abrir_excel(state, caminho);
+        return;
+    } catch (const std::exception&) {
+    }
+    try {
+        abrir_openoffice(state, caminho);
+        return;
+    } catch (const std::exception&) {
+    }
+    titledMessage(parent, QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
+                  QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
+                                 "Verifique se algum destes softwares estão instalado!"),
+                  QMessageBox::Ok);
+}
+
+void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& caminho)
+{
+    if (!confirmOverwrite(parent, caminho))
+        return;
+    ppRelatorio.setDeviceType(QStringLiteral("PDFFile"));
+    ppRelatorio.setTextFileName(caminho);
+    ppRelatorio.setShowPrintDialog(false);
+    ppRelatorio.print(parent);
+    message(parent, QMessageBox::Information, kExported);
+}
+
+} // namespace korva::exports

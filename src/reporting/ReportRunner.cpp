@@ -1,0 +1,49 @@
+#include "reporting/ReportRunner.h"
+
+#include "reporting/TF_Preview.h"
+#include "reporting/engine/Report.h"
+#include "session/Errors.h"
+
+#include <QScopeGuard>
+#include <QWidget>
+
+#include <memory>
+
+namespace korva {
+
+ReportRunner::ReportRunner(QWidget* form)
+    : m_form(form)
+{
+}
+
+void ReportRunner::run(const std::function<void()>& action)
+{
+    if (QWidget* focused = m_form->focusWidget(); focused && focused != m_form)
+        m_form->setFocus(Qt::OtherFocusReason);
+    if (m_running)
+        throw Abort();
+    m_running = true;
+    const auto clear = qScopeGuard([this] { m_running = false; });
+    if (action)
+        action();
+}
+
+void ReportRunner::preview(report::Report& report)
+{
+    report.setDeviceType(QStringLiteral("Screen"));
+    auto window = std::make_unique<TF_Preview>(m_form);
+    F_Preview = window.get();
+    const auto release = qScopeGuard([&] {
+        window.reset();
+        F_Preview = nullptr;
+    });
+    F_Preview->Execute(report);
+}
+
+void ReportRunner::print(report::Report& report)
+{
+    report.setDeviceType(QStringLiteral("Printer"));
+    report.print(m_form);
+}
+
+} // namespace korva
