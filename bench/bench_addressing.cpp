@@ -227,6 +227,9 @@ int main(int argc, char** argv)
         t.restart();
         writeFloor(floor, floorPdf, doc->pageWidthMm(), doc->pageHeightMm());
         const double paintMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        report.ppReport1->printToPdf(tmp.filePath(QStringLiteral("device.pdf")), doc);
+        const double deviceMs = double(t.nsecsElapsed()) / 1e6;
 
         const std::vector<double> firstPages = firstPageRuns(5);
 
@@ -236,6 +239,8 @@ int main(int argc, char** argv)
         std::printf("database floor %.1f ms, paint floor %.1f ms, sum %.1f ms\n", dbMs, paintMs, dbMs + paintMs);
         std::printf("whole PDF run %.1f ms (layout alone %.1f ms): %.2f x the floors\n", wholeMs, layoutMs,
                     wholeMs / (dbMs + paintMs));
+        std::printf("PDF device on the same pages %.1f ms: %.2f x the paint floor's speed\n", deviceMs,
+                    paintMs / deviceMs);
         printFirstPage(firstPages);
         std::printf("peak RSS %ld kB, PDF %lld bytes\n", statusKb("VmHWM"), QFile(pdf).size());
     } catch (const std::exception& e) {

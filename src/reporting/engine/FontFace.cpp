@@ -57,24 +57,28 @@ QString FontFace::fileFor(const QFont& font, int* faceIndex)
     const QByteArray name = raw.fontTable("name");
     if (!FcInit())
         return {};
-    std::unique_ptr<FcPattern, FcDeleter> pattern(FcPatternCreate());
+    // The family's files first; all files when Qt knows the family by another name.
     const QByteArray family = raw.familyName().toUtf8();
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-    std::unique_ptr<FcObjectSet, FcDeleter> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr));
-    std::unique_ptr<FcFontSet, FcDeleter> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
-    if (!fonts)
-        return {};
-    for (int i = 0; i < fonts->nfont; ++i) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+    for (const bool byFamily : {true, false}) {
+        std::unique_ptr<FcPattern, FcDeleter> pattern(FcPatternCreate());
+        if (byFamily)
+            FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+        std::unique_ptr<FcObjectSet, FcDeleter> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr));
+        std::unique_ptr<FcFontSet, FcDeleter> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+        if (!fonts)
             continue;
-        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
-        const QByteArray path(reinterpret_cast<const char*>(file));
-        if (sameFont(path, index, head, name)) {
-            if (faceIndex)
-                *faceIndex = index;
-            return QString::fromUtf8(path);
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+            const QByteArray path(reinterpret_cast<const char*>(file));
+            if (sameFont(path, index, head, name)) {
+                if (faceIndex)
+                    *faceIndex = index;
+                return QString::fromUtf8(path);
+            }
         }
     }
     return {};

@@ -27,8 +27,12 @@ namespace korva::report {
 namespace {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
-// Page content is compressed page by page, whole buffers at a time.
-constexpr int kDeflateLevel = 6;
+// Page content is compressed page by page, whole buffers at a time, with libdeflate at its
+// fastest level. Measured on the 3,911 pages of a whole addressing report (93 MB of content,
+// CPU time): zlib level 6 0.97 s to 13.1 MB, zlib 1 0.44 s to 16.4 MB, libdeflate 6 0.67 s to
+// 12.9 MB, libdeflate 1 0.26 s to 14.9 MB; the last is the fastest and still far below the
+// 26 MB that QPdfWriter writes for the same report.
+constexpr int kDeflateLevel = 1;
 // Shaped runs kept at a time: repeated texts (captions, product names) stay, unique ones are
 // dropped wholesale when the table is full.
 constexpr std::size_t kMaxCachedRuns = 50000;
