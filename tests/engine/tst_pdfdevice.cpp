@@ -8,6 +8,7 @@
 #include "reporting/engine/TextMeasurer.h"
 
 #include <QJsonArray>
+#include <QPrinter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -83,6 +84,7 @@ private slots:
     void validFileWithSubsetFonts();
     void bookmarksFromTheOutline();
     void imageOncePerFile();
+    void printToFileWritesThePageRange();
 
 private:
     QTemporaryDir m_dir;
@@ -259,6 +261,41 @@ void TestPdfDevice::imageOncePerFile()
     for (const QString& row : rows)
         objects.insert(row.simplified().section(QLatin1Char(' '), 10, 11)); // object and generation
     QCOMPARE(objects.size(), 1);
+}
+
+// The print dialog's "print to file" hands a PDF printer over: the file is the PDF device's, with
+// the pages of the range chosen.
+void TestPdfDevice::printToFileWritesThePageRange()
+{
+    test::AddressingShape shape;
+    shape.fill(3, 2, 30);
+    auto doc = shape.report.generate();
+    QVERIFY(doc->pageCount() >= 4);
+    const QString pdf = m_dir.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    shape.report.printToPrinter(printer, doc);
+
+    const ToolResult fonts = run(QStringLiteral("pdffonts"), {pdf});
+    QVERIFY2(fonts.out.contains(QLatin1String("+LiberationSans")), qPrintable(fonts.out));
+    const ToolResult info = run(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY2(info.out.contains(QLatin1String("Pages:           2\n")), qPrintable(info.out));
+    // A text found on the second page of the document only must be on the first printed page.
+    auto textsOf = [&](int page) {
+        QSet<QString> texts;
+        for (const PlacedText& t : doc->texts(page))
+            texts.insert(t.text);
+        return texts;
+    };
+    const QSet<QString> second = textsOf(1) - textsOf(0) - textsOf(2);
+    QVERIFY(!second.isEmpty());
+    const QString printed = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                              QStringLiteral("1"), pdf, QStringLiteral("-")})
+                                .out;
+    QVERIFY2(printed.contains(*second.constBegin()), qPrintable(*second.constBegin()));
 }
 
 QTEST_MAIN(TestPdfDevice)
