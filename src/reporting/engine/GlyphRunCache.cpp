@@ -61,7 +61,7 @@ const QList<QGlyphRun>& GlyphRunCache::runs(std::uint16_t fontId, std::uint32_t 
         return *it;
     if (m_runs.size() >= kMaxCachedTexts)
         m_runs.clear();
-    QTextLayout layout(m_document->text(textId), font(fontId).font, const_cast<QPaintDevice*>(m_device));
+    QTextLayout layout(m_document->text(textId), font(fontId).font, m_device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
