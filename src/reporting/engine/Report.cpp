@@ -129,15 +129,13 @@ void Report::printToPdf(const QString& fileName, std::shared_ptr<const Document>
 {
     if (fileName.trimmed().isEmpty())
         throw Error(QStringLiteral("Nenhum arquivo de saída foi informado para o relatório."));
-    PdfInfo info;
-    info.title = m_documentName;
     if (doc) {
         writePdf(fileName, *doc, 0, doc->pageCount() - 1);
         return;
     }
     // A fresh layout is written page by page as the pages are finished, and each written page is
     // dropped: memory stays bounded however long the report.
-    PdfWriter writer(fileName, pageWidthMm(), pageHeightMm(), info);
+    PdfWriter writer(fileName, pageWidthMm(), pageHeightMm(), pdfInfo());
     LayoutRun run(*this);
     Document& document = *run.document();
     for (;;) {
@@ -151,11 +149,16 @@ void Report::printToPdf(const QString& fileName, std::shared_ptr<const Document>
     writer.finish(document);
 }
 
-void Report::writePdf(const QString& fileName, const Document& doc, int fromPage, int toPage)
+PdfInfo Report::pdfInfo() const
 {
     PdfInfo info;
     info.title = m_documentName;
-    PdfWriter writer(fileName, doc.pageWidthMm(), doc.pageHeightMm(), info);
+    return info;
+}
+
+void Report::writePdf(const QString& fileName, const Document& doc, int fromPage, int toPage)
+{
+    PdfWriter writer(fileName, doc.pageWidthMm(), doc.pageHeightMm(), pdfInfo());
     for (int i = std::max(0, fromPage); i <= toPage && i < doc.pageCount(); ++i)
         writer.writePage(doc, i);
     writer.finish(doc);

@@ -29,6 +29,7 @@ namespace korva::report {
 class DataPipeline;
 class Group;
 class LayoutRun;
+struct PdfInfo;
 
 class Report : public QObject {
     Q_OBJECT
@@ -111,6 +112,7 @@ signals:
     void beforePrint();
 
 private:
+    PdfInfo pdfInfo() const;
     void writePdf(const QString& fileName, const Document& doc, int fromPage, int toPage);
 
 private:
