@@ -235,6 +235,9 @@ int main(int argc, char** argv)
             {"paint floor (QPdfWriter)", [&] {
                  writeFloor(floor, tmp.filePath(QStringLiteral("floor.pdf")), doc->pageWidthMm(), doc->pageHeightMm());
              }},
+            {"PDF device, same pages", [&] {
+                 report.ppReport1->printToPdf(tmp.filePath(QStringLiteral("device.pdf")), doc);
+             }},
         };
         const std::vector<RunResult> results = interleave(runs, rounds);
 
@@ -258,6 +261,9 @@ int main(int argc, char** argv)
                     whole.cpuMedian() / (db.cpuMedian() + paint.cpuMedian()),
                     whole.wallMedian() / (db.wallMedian() + paint.wallMedian()),
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        const RunResult& device = resultNamed(results, "PDF device, same pages");
+        std::printf("PDF device on the same pages: %.2f x the paint floor's speed (CPU)\n",
+                    paint.cpuMedian() / device.cpuMedian());
         printFirstPage(firstPageRuns(5));
         std::printf("peak RSS of the whole run %ld kB, PDF %lld bytes\n", peakKb, qlonglong(pdfBytes));
     } catch (const std::exception& e) {

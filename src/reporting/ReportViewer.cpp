@@ -60,6 +60,7 @@ void ReportViewer::setDocument(std::shared_ptr<const Document> document)
 {
     stopGeneration();
     m_document = std::move(document);
+    m_glyphs.clear();
     m_knownPages = pageCount();
     m_pendingPage = -1;
     updateScrollBars();
@@ -74,6 +75,7 @@ void ReportViewer::generate()
         return;
     m_run = m_report->startLayout();
     m_document = m_run->document();
+    m_glyphs.clear();
     m_knownPages = 0;
     m_page = 0;
     m_pendingPage = -1;
@@ -334,7 +336,7 @@ void ReportViewer::paintEvent(QPaintEvent*)
     painter.drawRect(page.adjusted(0, 0, -1, -1));
     painter.setClipRect(page);
     painter.translate(page.topLeft());
-    korva::report::paintPage(*m_document, m_page, painter, pixelsPerMm());
+    korva::report::paintPage(*m_document, m_page, painter, pixelsPerMm(), &m_glyphs);
     if (m_slicesAfterPaint)
         QTimer::singleShot(0, this, [this] { startSlicesAfterPaint(); });
     if (m_pageOverlay)

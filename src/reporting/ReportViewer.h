@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reporting/engine/GlyphRunCache.h"
+
 #include <QAbstractScrollArea>
 #include <QTimer>
 
@@ -100,6 +102,7 @@ private:
     korva::report::Report* m_report = nullptr;
     std::unique_ptr<korva::report::LayoutRun> m_run;
     std::shared_ptr<const korva::report::Document> m_document;
+    korva::report::GlyphRunCache m_glyphs;
     QTimer m_sliceTimer;
     int m_page = 0;          // 0-based index of the page shown
     int m_pendingPage = -1;  // 0-based page asked for but not laid out yet

@@ -17,6 +17,14 @@ std::size_t Document::primitiveCount() const
     return n;
 }
 
+void Document::releasePages(int endIndex)
+{
+    endIndex = std::min(endIndex, finishedPageCount());
+    for (int i = m_released; i < endIndex; ++i)
+        std::vector<Primitive>().swap(m_pages[size_t(i)].items);
+    m_released = std::max(m_released, endIndex);
+}
+
 std::uint32_t Document::internText(const QString& text)
 {
     auto it = m_textIds.constFind(text);

@@ -77,6 +77,11 @@ public:
     int finishedPageCount() const { return m_complete ? pageCount() : std::max(0, pageCount() - 1); }
     bool isComplete() const { return m_complete; }
     std::size_t primitiveCount() const;
+    // Drops the primitives of the pages before endIndex (a device that has written them needs
+    // them no more); those pages stay counted and read as empty. Memory stays bounded however
+    // long the report.
+    void releasePages(int endIndex);
+    int releasedPageCount() const { return m_released; }
 
     const QString& text(std::uint32_t id) const { return m_texts[id]; }
     const FontSpec& font(std::uint16_t id) const { return m_fonts[id]; }
@@ -112,6 +117,7 @@ private:
     std::vector<QImage> m_images;
     QHash<qint64, std::uint32_t> m_imageIds;
     std::vector<OutlineEntry> m_outline;
+    int m_released = 0;
     bool m_complete = false;
 };
 

@@ -1,6 +1,7 @@
 #include "reporting/engine/PagePainter.h"
 
 #include "reporting/engine/Document.h"
+#include "reporting/engine/GlyphRunCache.h"
 #include "reporting/engine/TextMeasurer.h"
 
 #include <QPaintDevice>
@@ -8,21 +9,15 @@
 
 namespace korva::report {
 
-void paintPage(const Document& document, int pageIndex, QPainter& painter, double pixelsPerMm)
+void paintPage(const Document& document, int pageIndex, QPainter& painter, double pixelsPerMm, GlyphRunCache* cache)
 {
     if (pageIndex < 0 || pageIndex >= document.pageCount())
         return;
     const Page& page = document.page(pageIndex);
-    const double deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 72.0;
     constexpr double kMmPerPt = 25.4 / 72.0;
-
-    // Fonts sized so that a point is 1/72 inch at pixelsPerMm, whatever the device's own dpi.
-    struct PaintFont {
-        QFont font;
-        double ascentPx = 0;
-        bool ready = false;
-    };
-    std::vector<PaintFont> fonts(size_t(document.fontCount()));
+    GlyphRunCache pageCache;
+    GlyphRunCache& glyphs = cache ? *cache : pageCache;
+    glyphs.use(document, pixelsPerMm, painter.device());
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -30,30 +25,21 @@ void paintPage(const Document& document, int pageIndex, QPainter& painter, doubl
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setBrush(Qt::NoBrush);
 
-    int currentFont = -1;
     QRgb currentColor = 0;
     bool penSet = false;
 
     for (const Primitive& p : page.items) {
         switch (p.kind) {
         case PrimitiveKind::Text: {
-            PaintFont& pf = fonts[p.font];
-            if (!pf.ready) {
-                const FontSpec& spec = document.font(p.font);
-                pf.font = makeQFont(spec, spec.pointSize * kMmPerPt * pixelsPerMm * 72.0 / deviceDpi);
-                pf.ascentPx = QFontMetricsF(pf.font, painter.device()).ascent();
-                pf.ready = true;
-            }
-            if (currentFont != p.font) {
-                painter.setFont(pf.font);
-                currentFont = p.font;
-            }
+            const double ascentPx = glyphs.font(p.font).ascentPx;
             if (!penSet || currentColor != p.color) {
                 painter.setPen(QColor::fromRgba(p.color));
                 currentColor = p.color;
                 penSet = true;
             }
-            painter.drawText(QPointF(p.xMm * pixelsPerMm, p.yMm * pixelsPerMm + pf.ascentPx), document.text(p.ref));
+            const QPointF baseline(p.xMm * pixelsPerMm, p.yMm * pixelsPerMm + ascentPx);
+            for (const QGlyphRun& run : glyphs.runs(p.font, p.ref))
+                painter.drawGlyphRun(baseline, run);
             break;
         }
         case PrimitiveKind::Line: {

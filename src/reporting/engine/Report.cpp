@@ -1,18 +1,16 @@
 #include "reporting/engine/Report.h"
 
+#include "reporting/engine/GlyphRunCache.h"
 #include "reporting/engine/Group.h"
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/PagePainter.h"
+#include "reporting/engine/PdfWriter.h"
 #include "session/Errors.h"
-#include "session/FailureTexts.h"
 
-#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace korva::report {
 
@@ -115,12 +113,13 @@ namespace {
 void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter, int fromPage, int toPage)
 {
     const double pixelsPerMm = device.logicalDpiX() / 25.4;
+    GlyphRunCache glyphs;
     bool first = true;
     for (int i = fromPage; i <= toPage && i < doc.pageCount(); ++i) {
         if (!first && !device.newPage())
             throw Error(QStringLiteral("Não foi possível iniciar uma nova página."));
         first = false;
-        paintPage(doc, i, painter, pixelsPerMm);
+        paintPage(doc, i, painter, pixelsPerMm, &glyphs);
     }
 }
 
@@ -130,35 +129,39 @@ void Report::printToPdf(const QString& fileName, std::shared_ptr<const Document>
 {
     if (fileName.trimmed().isEmpty())
         throw Error(QStringLiteral("Nenhum arquivo de saída foi informado para o relatório."));
-    if (!doc)
-        doc = generate();
-
-    // Written beside the target and renamed into place only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(fileName, file.errorString()));
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setTitle(m_documentName);
-        writer.setCreator(QStringLiteral("Korva"));
-        writer.setPageSize(QPageSize(QSizeF(doc->pageWidthMm(), doc->pageHeightMm()), QPageSize::Millimeter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
-        paintDocument(*doc, writer, painter, 0, std::max(0, doc->pageCount() - 1));
-        if (!painter.end())
-            throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                            .arg(fileName, fileWriteFailureReason(fileName, file.errorString())));
+    if (doc) {
+        writePdf(fileName, *doc, 0, doc->pageCount() - 1);
+        return;
     }
-    // The reason is read before the temporary file goes: while it exists, a full disk still shows.
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                        .arg(fileName, fileWriteFailureReason(fileName, file.errorString())));
-    if (!file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                        .arg(fileName, fileWriteFailureReason(fileName, file.errorString())));
+    // A fresh layout is written page by page as the pages are finished, and each written page is
+    // dropped: memory stays bounded however long the report.
+    PdfWriter writer(fileName, pageWidthMm(), pageHeightMm(), pdfInfo());
+    LayoutRun run(*this);
+    Document& document = *run.document();
+    for (;;) {
+        const bool done = run.step(1000, document.finishedPageCount() + 1);
+        for (int i = writer.pagesWritten(); i < document.finishedPageCount(); ++i)
+            writer.writePage(document, i);
+        document.releasePages(writer.pagesWritten());
+        if (done)
+            break;
+    }
+    writer.finish(document);
+}
+
+PdfInfo Report::pdfInfo() const
+{
+    PdfInfo info;
+    info.title = m_documentName;
+    return info;
+}
+
+void Report::writePdf(const QString& fileName, const Document& doc, int fromPage, int toPage)
+{
+    PdfWriter writer(fileName, doc.pageWidthMm(), doc.pageHeightMm(), pdfInfo());
+    for (int i = std::max(0, fromPage); i <= toPage && i < doc.pageCount(); ++i)
+        writer.writePage(doc, i);
+    writer.finish(doc);
 }
 
 void Report::printToPrinter(QPrinter& printer, std::shared_ptr<const Document> doc)
@@ -176,6 +179,11 @@ void Report::printToPrinter(QPrinter& printer, std::shared_ptr<const Document> d
     }
     if (from > to)
         return;
+    // Printing to a file (the print dialog's PDF choice) goes through the PDF device.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        writePdf(printer.outputFileName(), *doc, from, to);
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         throw Error(QStringLiteral("Não foi possível iniciar a impressão."));

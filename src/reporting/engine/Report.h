@@ -29,6 +29,7 @@ namespace korva::report {
 class DataPipeline;
 class Group;
 class LayoutRun;
+struct PdfInfo;
 
 class Report : public QObject {
     Q_OBJECT
@@ -98,15 +99,21 @@ public:
     // showPrintDialog (cancel prints nothing); "PDFFile": writes textFileName, replacing it only
     // when the file is complete (throws korva::Error on failure); "Screen": nothing.
     void print(QWidget* dialogParent = nullptr);
-    // Writes a laid-out document (or a fresh layout when doc is null) to a PDF file.
+    // Writes a laid-out document (or a fresh layout when doc is null, written page by page as it is
+    // laid out) to a PDF file, replacing it only when complete.
     void printToPdf(const QString& fileName, std::shared_ptr<const Document> doc = {});
-    // Paints a laid-out document (or a fresh layout) on a set-up printer, honouring its page range.
+    // Paints a laid-out document (or a fresh layout) on a set-up printer, honouring its page range;
+    // a printer set to print to a PDF file gets the PDF device's file instead.
     void printToPrinter(QPrinter& printer, std::shared_ptr<const Document> doc = {});
     // Shows the print dialog for this report on printer; false when the user cancels.
     bool execPrintDialog(QPrinter& printer, QWidget* parent, int pageCount = 0);
 
 signals:
     void beforePrint();
+
+private:
+    PdfInfo pdfInfo() const;
+    void writePdf(const QString& fileName, const Document& doc, int fromPage, int toPage);
 
 private:
     double m_paperWidthMm = 210.0;

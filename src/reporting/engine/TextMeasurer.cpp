@@ -43,9 +43,10 @@ TextMeasurer::FontMetrics& TextMeasurer::metrics(std::uint16_t font)
     FontMetrics& m = m_fonts[font];
     if (!m.metrics) {
         const FontSpec& spec = m_document.font(font);
-        m.metrics = std::make_unique<QFontMetricsF>(makeQFont(spec, spec.pointSize), &m_device);
+        m.metrics = std::make_unique<QFontMetricsF>(measuringFont(spec), &m_device);
         m.heightMm = m.metrics->height() * kMmPerPixel;
         m.lineSpacingMm = m.metrics->lineSpacing() * kMmPerPixel;
+        m.ascentMm = m.metrics->ascent() * kMmPerPixel;
     }
     return m;
 }
@@ -77,6 +78,16 @@ double TextMeasurer::heightMm(std::uint16_t font)
 double TextMeasurer::lineSpacingMm(std::uint16_t font)
 {
     return metrics(font).lineSpacingMm;
+}
+
+double TextMeasurer::ascentMm(std::uint16_t font)
+{
+    return metrics(font).ascentMm;
+}
+
+double TextMeasurer::measuredPointSize(double pointSize)
+{
+    return qRound(pointSize * kMeasureDpi / 72.0) * 72.0 / kMeasureDpi;
 }
 
 QString TextMeasurer::fitPrefix(std::uint16_t font, const QString& text, double width)

@@ -30,6 +30,11 @@ public:
     double widthMm(std::uint16_t font, std::uint32_t textId);
     double heightMm(std::uint16_t font);      // ascent + descent
     double lineSpacingMm(std::uint16_t font); // distance between wrapped lines
+    double ascentMm(std::uint16_t font);      // from the top of a text run to its baseline
+    // The size texts are measured at: Qt rounds a font's size to whole pixels of the measuring
+    // resolution (7 pt is measured as 117 px at 1200 dpi, that is 7.02 pt).
+    static double measuredPointSize(double pointSize);
+    static QFont measuringFont(const FontSpec& spec) { return makeQFont(spec, spec.pointSize); }
     // The longest prefix of text that fits in widthMm (whole characters).
     QString fitPrefix(std::uint16_t font, const QString& text, double widthMm);
     // Word-wraps text into lines no wider than widthMm; words wider than a line are cut.
@@ -40,6 +45,7 @@ private:
         std::unique_ptr<QFontMetricsF> metrics;
         double heightMm = 0;
         double lineSpacingMm = 0;
+        double ascentMm = 0;
     };
     FontMetrics& metrics(std::uint16_t font);
 
