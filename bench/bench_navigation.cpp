@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -73,13 +74,17 @@ Timing timed(F&& f)
     return {double(t.nsecsElapsed()) / 1e6, cpuMs() - c0};
 }
 
-// The outline's own memory: its entries plus the heap blocks of their titles (header and UTF-16
-// text; shared titles counted once each time they are held).
+// The outline's own memory: its entries plus, at most, the texts its titles added to the document's
+// table (header and UTF-16 text of each distinct title, counted even where a page prints it too).
 void outlineMemory(const Document& doc)
 {
     std::size_t titleBytes = 0;
+    QSet<std::uint32_t> titles;
     for (const OutlineEntry& e : doc.outline())
-        titleBytes += 16 + std::size_t(e.title.capacity() + 1) * 2;
+        if (!titles.contains(e.titleRef)) {
+            titles.insert(e.titleRef);
+            titleBytes += 16 + std::size_t(doc.text(e.titleRef).capacity() + 1) * 2;
+        }
     const std::size_t entryBytes = doc.outline().capacity() * sizeof(OutlineEntry);
     std::printf("outline: %zu nodes, %zu bytes of entries + %zu bytes of titles = %.0f bytes a node\n",
                 doc.outline().size(), entryBytes, titleBytes,

@@ -56,8 +56,9 @@ void OutlinePanel::refresh(int pageCount)
         const OutlineEntry& e = outline[m_added++];
         while (!m_chain.empty() && m_chain.back().first >= e.level)
             m_chain.pop_back();
-        auto* item = new QTreeWidgetItem({e.title});
-        item->setToolTip(0, e.title); // a long chamber name is cut in a narrow panel
+        const QString title = m_document->outlineTitle(e);
+        auto* item = new QTreeWidgetItem({title});
+        item->setToolTip(0, title); // a long chamber name is cut in a narrow panel
         item->setData(0, PageRole, e.pageIndex);
         item->setData(0, PositionRole, e.yMm);
         if (m_chain.empty()) {

@@ -482,7 +482,7 @@ static QStringList outlineRows(const Document& doc)
 {
     QStringList out;
     for (const OutlineEntry& e : doc.outline())
-        out << QStringLiteral("%1%2 p%3 y%4").arg(QString(e.level * 2, u' '), e.title).arg(e.pageIndex + 1).arg(e.yMm);
+        out << QStringLiteral("%1%2 p%3 y%4").arg(QString(e.level * 2, u' '), doc.outlineTitle(e)).arg(e.pageIndex + 1).arg(e.yMm);
     return out;
 }
 

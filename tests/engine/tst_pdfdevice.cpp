@@ -208,11 +208,11 @@ void TestPdfDevice::bookmarksFromTheOutline()
     for (int i = 0; i < 4; ++i)
         doc.appendPage();
     doc.setComplete(true);
-    doc.appendOutline({QStringLiteral("Almoxarifado 1"), 0, 10, 0});
-    doc.appendOutline({QStringLiteral("Câmara 1"), 0, 30, 1});
-    doc.appendOutline({QStringLiteral("Câmara 2"), 1, 20, 1});
-    doc.appendOutline({QStringLiteral("Almoxarifado 2"), 2, 10, 0});
-    doc.appendOutline({QStringLiteral("Câmara 3"), 3, 50, 1});
+    doc.appendOutline(QStringLiteral("Almoxarifado 1"), 0, 10, 0);
+    doc.appendOutline(QStringLiteral("Câmara 1"), 0, 30, 1);
+    doc.appendOutline(QStringLiteral("Câmara 2"), 1, 20, 1);
+    doc.appendOutline(QStringLiteral("Almoxarifado 2"), 2, 10, 0);
+    doc.appendOutline(QStringLiteral("Câmara 3"), 3, 50, 1);
 
     const QString pdf = m_dir.filePath(QStringLiteral("outline.pdf"));
     PdfWriter writer(pdf, doc.pageWidthMm(), doc.pageHeightMm(), {});

@@ -130,7 +130,7 @@ private slots:
             QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualItemRect(c2).center());
             QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
             const OutlineEntry& entry = preview.ppViewer1->document()->outline()[3];
-            QCOMPARE(entry.title, QStringLiteral("Câmara: C2"));
+            QCOMPARE(preview.ppViewer1->document()->outlineTitle(entry), QStringLiteral("Câmara: C2"));
             QVERIFY(entry.yMm > 100);
             const int expected = ReportViewer::PageSpacingPx + int(entry.yMm * preview.ppViewer1->pixelsPerMm()) - 8;
             QScrollBar* vertical = preview.ppViewer1->verticalScrollBar();

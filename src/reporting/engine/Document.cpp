@@ -25,6 +25,22 @@ void Document::releasePages(int endIndex)
     m_released = std::max(m_released, endIndex);
 }
 
+void Document::appendOutline(const QString& title, int pageIndex, double yMm, int level)
+{
+    m_outline.push_back({internText(title), std::int32_t(pageIndex), yMm, std::uint8_t(level), false});
+}
+
+void Document::appendPageOutline(const QString& pageWord, int pageIndex, int level)
+{
+    m_outline.push_back({internText(pageWord), std::int32_t(pageIndex), 0.0, std::uint8_t(level), true});
+}
+
+QString Document::outlineTitle(const OutlineEntry& entry) const
+{
+    const QString& title = text(entry.titleRef);
+    return entry.numbered ? title + QLatin1Char(' ') + QString::number(entry.pageIndex + 1) : title;
+}
+
 std::uint32_t Document::internText(const QString& text)
 {
     auto it = m_textIds.constFind(text);

@@ -54,11 +54,14 @@ struct PlacedText {
 
 // One node of the document's outline (group headers and pages), in document order: a node's parent
 // is the nearest earlier node of a lower level. Points at a page and a vertical position on it.
+// Its title is a text of the document's table (Document::outlineTitle reads it); a page node keeps
+// only the page word, which the page number follows, so thousands of pages add no strings.
 struct OutlineEntry {
-    QString title;
-    int pageIndex = 0;
+    std::uint32_t titleRef = 0;
+    std::int32_t pageIndex = 0;
     double yMm = 0;
     std::uint8_t level = 0;
+    bool numbered = false;
 };
 
 // The laid-out report: pages of primitives plus the shared tables of texts, fonts and images.
@@ -92,6 +95,7 @@ public:
 
     // Grows with the layout, like the pages; entries are only appended.
     const std::vector<OutlineEntry>& outline() const { return m_outline; }
+    QString outlineTitle(const OutlineEntry& entry) const;
 
     std::vector<PlacedText> texts(int pageIndex) const;
     // The texts of a page in reading order (top to bottom, then left to right), one line each.
@@ -102,7 +106,9 @@ public:
     std::uint16_t internFont(const FontSpec& font);
     std::uint32_t internImage(const QImage& image);
     Page& appendPage();
-    void appendOutline(OutlineEntry entry) { m_outline.push_back(std::move(entry)); }
+    void appendOutline(const QString& title, int pageIndex, double yMm, int level);
+    // The node of a page: "<pageWord> <page number>".
+    void appendPageOutline(const QString& pageWord, int pageIndex, int level);
     Page& lastPage() { return m_pages.back(); }
     void setComplete(bool complete) { m_complete = complete; }
 

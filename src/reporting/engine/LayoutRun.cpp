@@ -307,7 +307,7 @@ void LayoutRun::Impl::notePlaced(const Block& block, const Stream& stream, doubl
         }
         if (title.isEmpty())
             title = stream.group(block.headerLevel)->objectName();
-        doc.appendOutline({title, doc.pageCount() - 1, yMm, std::uint8_t(block.headerLevel)});
+        doc.appendOutline(title, doc.pageCount() - 1, yMm, block.headerLevel);
         return;
     }
     flushPageNode();
@@ -318,8 +318,7 @@ void LayoutRun::Impl::flushPageNode()
     if (pendingPageNode < 0)
         return;
     const int depth = mainStream ? mainStream->openHeaderDepth() : 0;
-    doc.appendOutline({report.pageWord() + QLatin1Char(' ') + QString::number(pendingPageNode + 1), pendingPageNode,
-                       0.0, std::uint8_t(depth)});
+    doc.appendPageOutline(report.pageWord(), pendingPageNode, depth);
     pendingPageNode = -1;
 }
 

@@ -261,7 +261,7 @@ struct PdfWriter::Impl {
     const std::string& shapedRun(int pdfFont, std::uint32_t textId);
     const PdfImage& image(std::uint32_t id);
     void writeFont(PdfFont& font);
-    void writeOutline(const std::vector<OutlineEntry>& outline, std::string& catalogExtra);
+    void writeOutline(const Document& document, std::string& catalogExtra);
 };
 
 FontUse& PdfWriter::Impl::fontUse(std::uint16_t id)
@@ -568,8 +568,9 @@ void PdfWriter::Impl::writeFont(PdfFont& font)
 
 // Bookmarks: each entry's parent is the nearest earlier entry of a lower level; entries of pages
 // that are not in the file are left out. Entries with children start closed.
-void PdfWriter::Impl::writeOutline(const std::vector<OutlineEntry>& outline, std::string& catalogExtra)
+void PdfWriter::Impl::writeOutline(const Document& document, std::string& catalogExtra)
 {
+    const std::vector<OutlineEntry>& outline = document.outline();
     struct Node {
         const OutlineEntry* entry = nullptr;
         int obj = 0;
@@ -611,7 +612,7 @@ void PdfWriter::Impl::writeOutline(const std::vector<OutlineEntry>& outline, std
     for (const Node& n : nodes) {
         beginObject(n.obj);
         out += "<< /Title ";
-        appendTextString(out, n.entry->title);
+        appendTextString(out, document.outlineTitle(*n.entry));
         out += " /Parent ";
         appendRef(out, n.parent < 0 ? rootObj : nodes[size_t(n.parent)].obj);
         for (const auto& [key, link] : {std::pair{" /Prev ", n.prev}, {" /Next ", n.next}, {" /First ", n.first},
@@ -839,7 +840,7 @@ void PdfWriter::finish(const Document& document)
     d->endObject();
 
     std::string catalogExtra;
-    d->writeOutline(document.outline(), catalogExtra);
+    d->writeOutline(document, catalogExtra);
 
     d->beginObject(kInfoObj);
     out += "<< /Title ";
