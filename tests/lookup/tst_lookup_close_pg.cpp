@@ -42,6 +42,7 @@ class LookupClosePgTest : public QObject {
         double closeMs = 0;
         double nextMs = 0;
         qlonglong produced = 0;
+        int nextValue = 0;
     };
 
     // Opens a lookup list over `rows` rows, lets the view read its first screenful, closes it and runs
@@ -67,8 +68,7 @@ class LookupClosePgTest : public QObject {
         next.setSqlText(QStringLiteral("SELECT 1 AS one"));
         next.open();
         costs.nextMs = msSince(t);
-        if (next.field(0).asInteger() != 1)
-            qWarning("the next statement read the wrong value");
+        costs.nextValue = next.field(0).asInteger();
         costs.produced = produced(*host);
         qInfo("%7d rows: open %.1f ms, close %.1f ms, next statement %.1f ms, rows produced %lld", rows,
               costs.openMs, costs.closeMs, costs.nextMs, costs.produced);
@@ -98,10 +98,9 @@ private slots:
         const Costs large = openCloseNext(1000000);
         // The server stopped soon after the first screenful instead of producing every row.
         QVERIFY2(large.produced < 200000, qPrintable(QString::number(large.produced)));
-        // Reading the rest took 600 ms and more; stopping costs a cancel request whatever the size.
-        const double smallMs = small.openMs + small.closeMs + small.nextMs;
-        const double largeMs = large.openMs + large.closeMs + large.nextMs;
-        QVERIFY2(largeMs < 3 * smallMs + 150, qPrintable(QStringLiteral("%1 ms against %2 ms").arg(largeMs).arg(smallMs)));
+        // The times are printed above for a reader; the suite asserts no timings on a shared machine.
+        QCOMPARE(small.nextValue, 1);
+        QCOMPARE(large.nextValue, 1);
         QVERIFY(host->db().isOpen());
     }
 
