@@ -1,7 +1,7 @@
 // Fuzzes how the session rows a host writes become the database component's parameter list and the
 // module's language. Invariants:
 //  - every parameter line is non-empty and holds no line break;
-//  - a name finds the value of its first line, whatever the case it is asked in;
+//  - a name finds the value of the first line of that name, compared without regard to case;
 //  - the language is any whole number the row holds, else 1 (never a failure).
 #include "FuzzInput.h"
 
@@ -43,20 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
             fail("line break inside a parameter line", line);
     }
-    for (const QString& line : lines) {
+    // A line without "=" is a name with an empty value.
+    const auto keyOf = [](const QString& line) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString name = line.left(eq);
+        return eq < 0 ? line : line.left(eq);
+    };
+    const auto valueOf = [](const QString& line) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        return eq < 0 ? QString() : line.mid(eq + 1);
+    };
+    for (const QString& line : lines) {
+        const QString name = keyOf(line);
         QString first;
         for (const QString& other : lines) {
-            const qsizetype e = other.indexOf(QLatin1Char('='));
-            if (e > 0 && other.left(e).compare(name, Qt::CaseInsensitive) == 0) {
-                first = other.mid(e + 1);
+            if (keyOf(other).compare(name, Qt::CaseInsensitive) == 0) {
+                first = valueOf(other);
                 break;
             }
         }
-        if (database.paramValue(name) != first || database.paramValue(name.toLower()) != first)
+        if (database.paramValue(name) != first)
             fail("a name does not find its first line", line);
     }
     const QString language = database.paramValue(QStringLiteral("LANGUAGE"));

@@ -15,6 +15,10 @@ QString lookup(const char* environmentName, const QString& key, const QString& f
     if (!path.isEmpty() && QFile::exists(path)) {
         QSettings file(path, QSettings::IniFormat);
         const QVariant value = file.value(key);
+        // An unquoted value with a comma reads as a list, whose toString() is empty: a password
+        // "a,b" would be lost.
+        if (value.metaType().id() == QMetaType::QStringList)
+            return value.toStringList().join(QLatin1Char(','));
         if (value.isValid())
             return value.toString();
     }

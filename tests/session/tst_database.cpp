@@ -36,6 +36,10 @@ private slots:
         QVERIFY(!db.paramValue(QStringLiteral("empty")).isNull());
         QVERIFY(db.paramValue(QStringLiteral("empty")).isEmpty());
         QVERIFY(db.paramValue(QStringLiteral("missing")).isNull());
+
+        // A lone CR ends a line too; it never stays inside a value.
+        db.setParamsText(QStringLiteral("A=1\rB=2\r\r\nC=3\n"));
+        QCOMPARE(db.params(), (QStringList{QStringLiteral("A=1"), QStringLiteral("B=2"), QStringLiteral("C=3")}));
     }
 
     // The host's connection is never opened, closed or replaced by the component.

@@ -20,7 +20,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("module.ini"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[database]\nurl=sqlite:/from/file\nuser=fileuser\npassword=filepw\n[role]\npassword=ROLEPW\n");
+        file.write("[database]\nurl=sqlite:/from/file\nuser=fileuser\npassword=filepw\n[role]\npassword=ROLE,PW\n");
         file.close();
         qputenv("KORVA_SETTINGS_FILE", QFile::encodeName(path));
         for (const char* name : {"KORVA_DATABASE", "KORVA_DB_USER", "KORVA_DB_PASSWORD", "KORVA_ROLE", "KORVA_ROLE_PASSWORD"})
@@ -31,7 +31,8 @@ private slots:
         QCOMPARE(Settings::databaseUser(), QStringLiteral("fileuser"));
         QCOMPARE(Settings::databasePassword(), QStringLiteral("filepw"));
         QCOMPARE(Settings::roleName(), QStringLiteral("KORVA_USER"));
-        QCOMPARE(Settings::rolePassword(), QStringLiteral("ROLEPW"));
+        // A comma makes the file's value a list; the password still reads back whole.
+        QCOMPARE(Settings::rolePassword(), QStringLiteral("ROLE,PW"));
 
         qputenv("KORVA_DATABASE", "postgresql://u@h/db");
         qputenv("KORVA_ROLE", "OUTRO");

@@ -61,15 +61,12 @@ void Database::setParams(const QStringList& lines)
 
 void Database::setParamsText(const QString& text)
 {
-    QStringList lines;
-    const QStringList parts = text.split(QLatin1Char('\n'));
-    for (QString line : parts) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines.append(line);
-    }
-    setParams(lines);
+    // CR LF, LF and a lone CR each end a line, as in the host's own string lists: a CR left inside a
+    // line would end up in a parameter's value.
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    setParams(normalized.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
 }
 
 QString Database::paramValue(const QString& name) const

@@ -32,7 +32,7 @@ public:
     // DatabaseError("Cannot perform this operation on an open database").
     QStringList params() const { return m_params; }
     void setParams(const QStringList& lines);
-    void setParamsText(const QString& text); // split on CR LF / LF, empty lines dropped
+    void setParamsText(const QString& text); // split on CR LF, LF or CR; empty lines dropped
     // Value of the first line whose name matches without regard to case; null QString when absent.
     QString paramValue(const QString& name) const;
 
