@@ -44,4 +44,15 @@ void cancelRunning(const QSqlDatabase& connection)
         PQclear(result);
 }
 
+bool serverConnectionLost(const QSqlDatabase& connection)
+{
+    if (!connection.isValid() || connection.driverName() != QLatin1String("QPSQL") || !connection.driver())
+        return false;
+    // The driver closes a connection by itself once it sees the server gone.
+    if (!connection.isOpen())
+        return true;
+    PGconn* conn = handle(connection);
+    return !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
 } // namespace korva::pg

@@ -2,7 +2,6 @@
 
 #include "session/Errors.h"
 #include "session/FailureTexts.h"
-#include "session/db/ConnectionState.h"
 #include "session/FormatSettings.h"
 #include "session/db/Database.h"
 #include "session/db/PgConnection.h"
@@ -40,7 +39,7 @@ namespace {
 // the driver's own text for it is often empty or only a generic one.
 DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection)
 {
-    if (!serverConnectionLost(connection))
+    if (!pg::serverConnectionLost(connection))
         return DatabaseError(sqlErrorText(error));
     QString driverText = error.databaseText().trimmed();
     if (driverText.isEmpty())
@@ -489,7 +488,7 @@ bool Query::fetchRow()
         const QSqlError error = m_query->lastError();
         // A result cut short by a server that went away must not pass for its end.
         const QSqlDatabase connection = QSqlDatabase::database(m_preparedConnection, false);
-        const bool lost = serverConnectionLost(connection);
+        const bool lost = pg::serverConnectionLost(connection);
         m_query->finish();
         if (error.isValid() || lost)
             throw statementFailure(error, connection);
