@@ -8,6 +8,7 @@
 // Usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--rounds N] [--first-page-only yes]
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB (the database must exist; --seed fills it).
 
+#include "ProcessMemory.h"
 #include "PaintFloor.h"
 #include "Rounds.h"
 #include "reporting/ReportViewer.h"
@@ -44,23 +45,7 @@ using namespace korva::report;
 
 namespace {
 
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k(key);
-    while (std::getline(in, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size() + 1));
-    return -1;
-}
-
 using namespace korva::report::bench;
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void dbFloor(int& masterRows, long& detailRows)
 {

@@ -7,6 +7,7 @@
 // Usage: bench_engine [--no-pdf] [--rounds N] [--keep DIR] [lines...]   (default 3 rounds, one at a million
 // lines and above; 1000 100000 1000000)
 
+#include "ProcessMemory.h"
 #include "PaintFloor.h"
 #include "Rounds.h"
 #include "engine/AddressingShape.h"
@@ -35,22 +36,6 @@ using namespace korva::report;
 using namespace korva::report::test;
 
 namespace {
-
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k(key);
-    while (std::getline(in, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size() + 1));
-    return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 using namespace korva::report::bench;
 

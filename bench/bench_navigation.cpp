@@ -8,6 +8,7 @@
 // Usage: bench_navigation --url URL [--runs N] [--first-page-only yes]
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB, seeded (korva-host seed --scale 100 ...).
 
+#include "ProcessMemory.h"
 #include "reporting/PreviewNavigation.h"
 #include "reporting/ReportViewer.h"
 #include "reporting/TF_Preview.h"
@@ -39,18 +40,9 @@
 
 using namespace korva::report;
 
-namespace {
+using namespace korva::report::bench;
 
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k(key);
-    while (std::getline(in, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size() + 1));
-    return -1;
-}
+namespace {
 
 double cpuMs()
 {
