@@ -166,6 +166,8 @@ private:
         db->adopt(host->connectionName());
     }
 
+    // A row that cannot run (no PostgreSQL) is skipped here and leaves no database: callers return
+    // when `db` is empty, since a skip inside a helper only leaves the helper.
     void useBackendRow()
     {
         QFETCH(int, backend);
@@ -192,6 +194,8 @@ private slots:
     void pageElements()
     {
         useBackendRow();
+        if (!db)
+            return;
         AddressingReport r;
         r.ppReport1->setFixedPrintDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15)));
         const auto doc = layout(r, 5, 10);
@@ -291,6 +295,8 @@ private slots:
     void addressContents()
     {
         useBackendRow();
+        if (!db)
+            return;
         AddressingReport r;
         const auto doc = layout(r, 5, 10);
         const std::vector<std::pair<QString, QStringList>> expected = {
@@ -421,6 +427,8 @@ private slots:
     void logoFetchedOnce()
     {
         useBackendRow();
+        if (!db)
+            return;
         host->exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Empresa')"));
         const Dialect& dialect = db->dialect();
         Query setCompany;
@@ -471,6 +479,25 @@ private slots:
         const QString mismatch = korva::test::compareWithGolden(
             actual, QStringLiteral(KORVA_SOURCE_DIR "/tests/data/addressing_golden.txt"), dir.path());
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    // The headless render's bookmarks are the preview's outline: the same titles, levels and pages.
+    void headlessPdfBookmarksFollowTheOutline()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+            QSKIP("qpdf is not installed");
+        use(ScratchDatabase::Backend::Sqlite);
+        AddressingReport r;
+        const auto doc = layout(r, 0, 0);
+        QStringList expected;
+        for (const korva::report::OutlineEntry& e : doc->outline())
+            expected << QString(e.level * 2, QLatin1Char(' ')) + doc->outlineTitle(e) + QStringLiteral(" p")
+                            + QString::number(e.pageIndex + 1);
+        QVERIFY(expected.size() > doc->pageCount()); // group nodes as well as page nodes
+
+        const QString pdf = dir.filePath(QStringLiteral("bookmarks.pdf"));
+        renderAddressingReportPdf(0, 0, pdf);
+        QCOMPARE(korva::test::pdfBookmarks(pdf), expected);
     }
 
     // A path that cannot be written: a clear error, no file left behind.

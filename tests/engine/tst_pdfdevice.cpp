@@ -6,11 +6,9 @@
 #include "reporting/engine/Document.h"
 #include "reporting/engine/PdfWriter.h"
 #include "reporting/engine/TextMeasurer.h"
+#include "support/GoldenText.h"
 
-#include <QJsonArray>
 #include <QPrinter>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -220,27 +218,11 @@ void TestPdfDevice::bookmarksFromTheOutline()
         writer.writePage(doc, i);
     writer.finish(doc);
 
-    const ToolResult r = run(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"),
-                                                      QStringLiteral("--json-key=pages"), pdf});
-    QCOMPARE(r.exitCode, 0);
-    const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    QStringList pageObjects;
-    for (const QJsonValue& page : json.value(QLatin1String("pages")).toArray())
-        pageObjects << page.toObject().value(QLatin1String("object")).toString();
-    // Title, page number and children of each bookmark, as one line per bookmark.
-    std::function<void(const QJsonArray&, int, QStringList&)> walk = [&](const QJsonArray& items, int depth, QStringList& out) {
-        for (const QJsonValue& v : items) {
-            const QJsonObject o = v.toObject();
-            out << QString(depth * 2, QLatin1Char(' ')) + o.value(QLatin1String("title")).toString() + QStringLiteral(" p")
-                       + QString::number(o.value(QLatin1String("destpageposfrom1")).toInt());
-            walk(o.value(QLatin1String("kids")).toArray(), depth + 1, out);
-        }
-    };
-    QStringList tree;
-    walk(json.value(QLatin1String("outlines")).toArray(), 0, tree);
-    QCOMPARE(tree, QStringList({QStringLiteral("Almoxarifado 1 p1"), QStringLiteral("  Câmara 1 p1"), QStringLiteral("  Câmara 2 p2"),
-                                QStringLiteral("Almoxarifado 2 p3")}));
-    QCOMPARE(pageObjects.size(), 3);
+    QCOMPARE(korva::test::pdfBookmarks(pdf),
+             QStringList({QStringLiteral("Almoxarifado 1 p1"), QStringLiteral("  Câmara 1 p1"), QStringLiteral("  Câmara 2 p2"),
+                          QStringLiteral("Almoxarifado 2 p3")}));
+    const ToolResult info = run(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY2(info.out.contains(QRegularExpression(QStringLiteral("Pages: +3\\n"))), qPrintable(info.out));
 }
 
 // The logo of every page is one image object of the file.

@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+
+#include <functional>
 
 namespace korva::test {
 
@@ -13,6 +18,26 @@ QString pdfText(const QString& pdf)
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList pdfBookmarks(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), pdf});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {QStringLiteral("qpdf failed: %1").arg(QString::fromUtf8(p.readAllStandardError()))};
+    const QJsonObject json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QStringList lines;
+    std::function<void(const QJsonArray&, int)> walk = [&](const QJsonArray& items, int depth) {
+        for (const QJsonValue& v : items) {
+            const QJsonObject o = v.toObject();
+            lines << QString(depth * 2, QLatin1Char(' ')) + o.value(QLatin1String("title")).toString() + QStringLiteral(" p")
+                         + QString::number(o.value(QLatin1String("destpageposfrom1")).toInt());
+            walk(o.value(QLatin1String("kids")).toArray(), depth + 1);
+        }
+    };
+    walk(json.value(QLatin1String("outlines")).toArray(), 0);
+    return lines;
 }
 
 QString compareWithGolden(const QString& actual, const QString& goldenPath, const QString& scratchDir)
