@@ -5,6 +5,7 @@
 
 #include "korva_module.h"
 
+#include "LoadedModule.h"
 #include "session/Errors.h"
 #include "support/TestDatabases.h"
 
@@ -24,18 +25,11 @@
 #include <memory>
 
 using korva::test::ScratchDatabase;
+using korva::test::topLevel;
 
 namespace {
 
 const QString kHost = QStringLiteral("host_connection");
-
-QWidget* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
 
 // The module's language dispatcher, reached through the module's application window.
 QObject* dispatcher()
@@ -94,10 +88,7 @@ private:
     ModalObservation callModal();
 
     std::unique_ptr<ScratchDatabase> m_db;
-    QLibrary m_library;
-    KorvaDBSyncFn m_dbSync = nullptr;
-    KorvaExFREnderecamentoProdutoFn m_showScreen = nullptr;
-    KorvaLibExitFn m_libExit = nullptr;
+    korva::test::LoadedModule m_module;
     int m_language = 1;
     int activeLanguage() const { return dispatcher() ? m_language : -1; }
 };
@@ -164,19 +155,14 @@ ModalObservation TestModuleHost::callModal()
         }
     });
     poll.start(50);
-    m_showScreen(nullptr, true);
+    m_module.showScreen(nullptr, true);
     return seen;
 }
 
 void TestModuleHost::initTestCase()
 {
     m_db = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, kHost);
-    m_library.setFileName(QStringLiteral(KORVA_MODULE_PATH));
-    QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
-    m_dbSync = reinterpret_cast<KorvaDBSyncFn>(m_library.resolve("DBSync"));
-    m_showScreen = reinterpret_cast<KorvaExFREnderecamentoProdutoFn>(m_library.resolve("Ex_F_REnderecamentoProduto"));
-    m_libExit = reinterpret_cast<KorvaLibExitFn>(m_library.resolve("LibExit"));
-    QVERIFY(m_dbSync && m_showScreen && m_libExit);
+    QVERIFY2(m_module.load(), qPrintable(m_module.library.errorString()));
 
     QObject* languages = dispatcher();
     QVERIFY(languages);
@@ -208,7 +194,7 @@ void TestModuleHost::dbSyncTakesSessionRowsAndLanguage()
     writeSessionRows({{"*BDE*LANGUAGE", "2"}, {"*BDE*DEFAULT COMPANY", "7"}, {"*BDE*SQLQRYMODE", "SERVER"}});
     m_db->exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('HOST OWN ROW', 'x', 9)"));
 
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
 
     QCOMPARE(sessionRowCount(QStringLiteral("*BDE*%")), 0);
     QCOMPARE(sessionRowCount(QStringLiteral("HOST OWN ROW")), 1);
@@ -222,7 +208,7 @@ void TestModuleHost::dbSyncRefusesUnknownConnectionAndChangesNothing()
     bool refused = false;
     for (const char* name : {"no_such_connection", ""}) {
         try {
-            m_dbSync(nullptr, name, nullptr);
+            m_module.dbSync(nullptr, name, nullptr);
         } catch (const korva::DatabaseError& e) {
             // Caught by its own type across the library boundary, with a message that names the problem.
             refused = true;
@@ -239,10 +225,10 @@ void TestModuleHost::dbSyncRefusesUnknownConnectionAndChangesNothing()
 void TestModuleHost::secondDbSyncWithoutRowsFallsBackToPortuguese()
 {
     writeSessionRows({{"*BDE*LANGUAGE", "3"}});
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     QCOMPARE(activeLanguage(), 3);
     // The first call deleted the rows; the host wrote none again.
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     QCOMPARE(activeLanguage(), 1);
 }
 
@@ -260,24 +246,24 @@ void TestModuleHost::languageEntryThatIsNotANumber()
     QFETCH(QString, name);
     QFETCH(QString, value);
     writeSessionRows({{"*BDE*LANGUAGE", "2"}});
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     QCOMPARE(activeLanguage(), 2);
     writeSessionRows({{name, value}});
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     QCOMPARE(activeLanguage(), 1);
 }
 
 void TestModuleHost::failedSessionReadKeepsLanguage()
 {
     writeSessionRows({{"*BDE*LANGUAGE", "2"}});
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     QCOMPARE(activeLanguage(), 2);
 
     // The session-row query fails inside the module; its database error reaches the host by type.
     m_db->exec(QStringLiteral("ALTER TABLE korva.korva_session RENAME TO korva_session_away"));
     bool refused = false;
     try {
-        m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+        m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     } catch (const korva::DatabaseError&) {
         refused = true;
     }
@@ -286,7 +272,7 @@ void TestModuleHost::failedSessionReadKeepsLanguage()
     QCOMPARE(activeLanguage(), 2);
 
     writeSessionRows({{"*BDE*LANGUAGE", "3"}});
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     QCOMPARE(activeLanguage(), 3);
 }
 
@@ -306,7 +292,7 @@ void TestModuleHost::qtTextsFollowTheSessionLanguage()
     QFETCH(QString, language);
     QFETCH(QStringList, texts);
     writeSessionRows({{"*BDE*LANGUAGE", language}});
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     QCOMPARE(qtTexts(), texts);
 }
 
@@ -328,7 +314,7 @@ void TestModuleHost::modalScreenComparesClocks()
 {
     QFETCH(int, offsetSeconds);
     QFETCH(bool, warns);
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     setServerClockOffset(offsetSeconds);
     const ModalObservation seen = callModal();
     setServerClockOffset(0);
@@ -348,9 +334,9 @@ void TestModuleHost::modalScreenComparesClocks()
 
 void TestModuleHost::modelessScreenIgnoresClock()
 {
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     setServerClockOffset(24 * 3600);
-    m_showScreen(nullptr, false); // returns at once
+    m_module.showScreen(nullptr, false); // returns at once
     setServerClockOffset(0);
 
     QPointer<QWidget> screen = topLevel(QStringLiteral("F_REnderecamentoProduto"));
@@ -372,7 +358,7 @@ void TestModuleHost::libExitReleasesModuleAndKeepsHostConnection()
     QVERIFY(window && hiddenScreen);
 
     QCOMPARE(qtTexts().value(0), QStringLiteral("&Sim"));
-    m_libExit();
+    m_module.libExit();
     // The host gets Qt's texts back as they were before the module was loaded.
     QCOMPARE(qtTexts().value(0), QStringLiteral("&Yes"));
     for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"})
@@ -384,7 +370,7 @@ void TestModuleHost::libExitReleasesModuleAndKeepsHostConnection()
     QCOMPARE(sessionRowCount(QStringLiteral("*BDE*%")), 1);
 
     // Unloading destroys what the host left open (the hidden modeless screen) before the code goes.
-    QVERIFY(m_library.unload());
+    QVERIFY(m_module.library.unload());
     QVERIFY(!window);
     QVERIFY(!hiddenScreen);
     QVERIFY(m_db->db().isOpen());

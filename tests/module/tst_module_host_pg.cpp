@@ -4,6 +4,7 @@
 
 #include "korva_module.h"
 
+#include "LoadedModule.h"
 #include "support/TestDatabases.h"
 
 #include <QAbstractButton>
@@ -18,18 +19,11 @@
 #include <memory>
 
 using korva::test::ScratchDatabase;
+using korva::test::topLevel;
 
 namespace {
 
 const QString kHost = QStringLiteral("pg_host_connection");
-
-QWidget* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
 
 } // namespace
 
@@ -47,10 +41,7 @@ private slots:
 
 private:
     std::unique_ptr<ScratchDatabase> m_db;
-    QLibrary m_library;
-    KorvaDBSyncFn m_dbSync = nullptr;
-    KorvaExFREnderecamentoProdutoFn m_showScreen = nullptr;
-    KorvaLibExitFn m_libExit = nullptr;
+    korva::test::LoadedModule m_module;
     int m_language = 1;
 };
 
@@ -58,12 +49,7 @@ void TestModuleHostPg::initTestCase()
 {
     KORVA_REQUIRE_POSTGRES();
     m_db = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Postgres, kHost);
-    m_library.setFileName(QStringLiteral(KORVA_MODULE_PATH));
-    QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
-    m_dbSync = reinterpret_cast<KorvaDBSyncFn>(m_library.resolve("DBSync"));
-    m_showScreen = reinterpret_cast<KorvaExFREnderecamentoProdutoFn>(m_library.resolve("Ex_F_REnderecamentoProduto"));
-    m_libExit = reinterpret_cast<KorvaLibExitFn>(m_library.resolve("LibExit"));
-    QVERIFY(m_dbSync && m_showScreen && m_libExit);
+    QVERIFY2(m_module.load(), qPrintable(m_module.library.errorString()));
 
     QWidget* window = topLevel(QStringLiteral("KorvaModuleApplication"));
     QVERIFY(window);
@@ -78,7 +64,7 @@ void TestModuleHostPg::dbSyncTakesSessionRows()
 {
     m_db->exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES "
                               "('*BDE*LANGUAGE', '3', 1), ('*BDE*DEFAULT COMPANY', '7', 2), ('HOST OWN ROW', 'x', 3)"));
-    m_dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     QCOMPARE(m_language, 3);
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec(QStringLiteral("SELECT name FROM korva.korva_session ORDER BY name")));
@@ -129,7 +115,7 @@ void TestModuleHostPg::modalScreenComparesClocks()
         }
     });
     poll.start(50);
-    m_showScreen(nullptr, true);
+    m_module.showScreen(nullptr, true);
     m_db->exec(QStringLiteral("SET TIME ZONE LOCAL"));
 
     QCOMPARE(screenShown, !warns);
@@ -139,9 +125,9 @@ void TestModuleHostPg::modalScreenComparesClocks()
 
 void TestModuleHostPg::libExitKeepsHostConnection()
 {
-    m_libExit();
+    m_module.libExit();
     QVERIFY(!topLevel(QStringLiteral("F_Erro")));
-    QVERIFY(m_library.unload());
+    QVERIFY(m_module.library.unload());
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session")));
     QVERIFY(q.next());

@@ -5,6 +5,7 @@
 
 #include "korva_module.h"
 
+#include "LoadedModule.h"
 #include "support/TestDatabases.h"
 
 #include <QApplication>
@@ -14,37 +15,13 @@
 
 #include <memory>
 
+using korva::test::LoadedModule;
 using korva::test::ScratchDatabase;
+using korva::test::topLevel;
 
 namespace {
 
 const QString kHost = QStringLiteral("host_connection");
-
-QWidget* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
-// The library and its three exports, loaded as a host does.
-struct LoadedModule {
-    QLibrary library{QStringLiteral(KORVA_MODULE_PATH)};
-    KorvaDBSyncFn dbSync = nullptr;
-    KorvaExFREnderecamentoProdutoFn showScreen = nullptr;
-    KorvaLibExitFn libExit = nullptr;
-
-    bool load()
-    {
-        if (!library.load())
-            return false;
-        dbSync = reinterpret_cast<KorvaDBSyncFn>(library.resolve("DBSync"));
-        showScreen = reinterpret_cast<KorvaExFREnderecamentoProdutoFn>(library.resolve("Ex_F_REnderecamentoProduto"));
-        libExit = reinterpret_cast<KorvaLibExitFn>(library.resolve("LibExit"));
-        return dbSync && showScreen && libExit;
-    }
-};
 
 } // namespace
 
