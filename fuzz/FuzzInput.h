@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace fuzz {
 
@@ -52,5 +54,12 @@ private:
     std::size_t m_size;
     std::size_t m_pos = 0;
 };
+
+// Ends the run with the broken property and the text that broke it, for libFuzzer to keep as a crash.
+[[noreturn]] inline void fail(const char* what, const QString& text)
+{
+    std::fprintf(stderr, "invariant broken: %s: '%s'\n", what, text.toUtf8().constData());
+    std::abort();
+}
 
 } // namespace fuzz

@@ -12,15 +12,7 @@
 
 using namespace korva;
 
-namespace {
-
-void fail(const char* what, const QString& text)
-{
-    std::fprintf(stderr, "invariant broken: %s: '%s'\n", what, text.toUtf8().constData());
-    std::abort();
-}
-
-} // namespace
+using fuzz::fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -16,13 +16,9 @@
 #include <memory>
 #include <unistd.h>
 
-namespace {
+using fuzz::fail;
 
-void fail(const char* what, const QString& text)
-{
-    std::fprintf(stderr, "invariant broken: %s: '%s'\n", what, text.toUtf8().constData());
-    std::abort();
-}
+namespace {
 
 // QSettings keeps what it read of a file and may not notice a rewrite of the same size within the
 // same instant, so every input gets a file of its own (the previous one is removed).

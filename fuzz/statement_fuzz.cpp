@@ -18,13 +18,9 @@
 
 using namespace korva::statement;
 
-namespace {
+using fuzz::fail;
 
-void fail(const char* what, const QString& text)
-{
-    std::fprintf(stderr, "invariant broken: %s: '%s'\n", what, text.toUtf8().constData());
-    std::abort();
-}
+namespace {
 
 // Reads the literal starting at `text[0]`; returns its end (one past the closing quote) or -1.
 qsizetype readLiteral(const QString& text, QString* value)
