@@ -4,7 +4,7 @@
 //   bench_seed [--scale N] [--backend sqlite|postgres|both] [--plan] [--dump]
 // --dump prints the detail rows of warehouse 1, chamber 1.
 // PostgreSQL needs KORVA_TEST_PG_URL (an admin URL of a throwaway cluster, see scripts/pg-cluster).
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/hostdb/HostDatabase.h"
 #include "support/TestDatabases.h"
 

@@ -8,7 +8,7 @@
 #include "FuzzInput.h"
 
 #include "reports/addressing/AddressingSql.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/FormatSettings.h"
 
 #include <QLocale>

@@ -6,7 +6,7 @@
 #include "FuzzInput.h"
 
 #include "session/DataModule.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/Settings.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "FuzzInput.h"
 
 #include "lookup/StatementText.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/db/StatementRewriter.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "korva_module.h"
 
 #include "reports/addressing/HeadlessRender.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/hostdb/HostDatabase.h"

@@ -3,7 +3,7 @@
 #include "controls/WindowPlacement.h"
 #include "errors/SecretMasking.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"

@@ -6,7 +6,7 @@
 #include "controls/WindowPlacement.h"
 #include "lookup/QueryTableModel.h"
 #include "session/DataModule.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
 

@@ -1,7 +1,7 @@
 #include "lookup/StatementText.h"
 
 #include "session/CaseFold.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 namespace korva::statement {
 

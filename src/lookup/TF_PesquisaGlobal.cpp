@@ -7,7 +7,7 @@
 #include "lookup/QueryTableModel.h"
 #include "lookup/StatementText.h"
 #include "session/CaseFold.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
 

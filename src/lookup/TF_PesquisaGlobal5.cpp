@@ -1,7 +1,7 @@
 #include "lookup/TF_PesquisaGlobal5.h"
 
 #include "lookup/QueryTableModel.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
 

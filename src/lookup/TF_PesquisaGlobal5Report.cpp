@@ -2,7 +2,7 @@
 
 #include "controls/GridLayout.h"
 #include "lookup/QueryTableModel.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
 

@@ -7,7 +7,7 @@
 #include "module/ModuleApplication.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
 #include "session/DataModule.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/U_KORVA.h"
 #include "session/db/Database.h"
 

@@ -7,7 +7,7 @@
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
 #include "session/DataModule.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
 #include "session/U_KORVA.h"

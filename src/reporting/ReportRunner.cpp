@@ -2,7 +2,7 @@
 
 #include "reporting/TF_Preview.h"
 #include "reporting/engine/Report.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <QScopeGuard>
 #include <QWidget>

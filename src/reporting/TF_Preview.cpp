@@ -6,7 +6,7 @@
 #include "reporting/PreviewNavigation.h"
 #include "reporting/ReportViewer.h"
 #include "reporting/engine/Report.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "reporting/TF_RelatorioExportar.h"
 #include "reporting/Translations.h"
 #include "session/DataModule.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 
 #include <QFrame>

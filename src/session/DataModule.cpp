@@ -1,6 +1,6 @@
 #include "session/DataModule.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/QtTranslations.h"
 #include "session/FormatSettings.h"
 #include "session/Settings.h"

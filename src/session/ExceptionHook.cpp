@@ -1,6 +1,6 @@
 #include "session/ExceptionHook.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <QApplication>
 #include <QMessageBox>

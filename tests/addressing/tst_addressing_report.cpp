@@ -9,7 +9,7 @@
 #include "reporting/engine/Report.h"
 #include "reports/addressing/AddressingReport.h"
 #include "reports/addressing/HeadlessRender.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"

@@ -11,7 +11,7 @@
 #include "reporting/engine/Report.h"
 #include "reports/addressing/AddressingReport.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"

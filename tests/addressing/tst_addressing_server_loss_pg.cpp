@@ -10,9 +10,9 @@
 #include "reporting/engine/Report.h"
 #include "reports/addressing/AddressingReport.h"
 #include "reports/addressing/HeadlessRender.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
-#include "session/FailureTexts.h"
+#include "core/FailureTexts.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "session/hostdb/HostDatabase.h"
@@ -129,7 +129,7 @@ private slots:
         }
         korva::Query::setStatementHook(nullptr);
         QVERIFY2(clock.elapsed() < 60000, "the render did not give up on the lost server");
-        QVERIFY2(failure.startsWith(korva::lostServerText()), qPrintable(failure));
+        QVERIFY2(failure.startsWith(korva::lostServerText(1)), qPrintable(failure));
         QFile old(pdf);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("the previous report"));
@@ -173,7 +173,7 @@ private slots:
         korva::clearExceptionHandler();
         QVERIFY2(ticks <= 600, "the preview never reported the lost server");
         QCOMPARE(failures.size(), 1);
-        QVERIFY2(failures.first().startsWith(korva::lostServerText()), qPrintable(failures.first()));
+        QVERIFY2(failures.first().startsWith(korva::lostServerText(1)), qPrintable(failures.first()));
 
         reconnect();
         renderSucceeds(m_dir.filePath(QStringLiteral("after-preview.pdf")));

@@ -4,7 +4,7 @@
 #include "AddressingFixture.h"
 
 #include "reports/addressing/AddressingSql.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "session/hostdb/HostDatabase.h"

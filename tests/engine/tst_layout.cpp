@@ -4,7 +4,7 @@
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/Line.h"
 #include "reporting/engine/SystemVariable.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #include "EngineFixtures.h"
 
 #include "reporting/engine/LayoutRun.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "support/GoldenText.h"
 
 #include <QFile>

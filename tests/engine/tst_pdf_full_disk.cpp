@@ -6,8 +6,8 @@
 
 #include "AddressingShape.h"
 
-#include "session/Errors.h"
-#include "session/FailureTexts.h"
+#include "core/Errors.h"
+#include "core/FailureTexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +53,7 @@ int runOnFullDisk(int argc, char** argv, const QString& dir)
         message = e.message();
     }
     bool ok = true;
-    if (!message.contains(korva::diskFullText()))
+    if (!message.contains(korva::diskFullText(1)))
         ok = false, std::printf("message does not name the full disk: %s\n", qPrintable(message));
     QFile old(pdf);
     if (!old.open(QIODevice::ReadOnly) || old.readAll() != "old contents")

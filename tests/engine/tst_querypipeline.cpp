@@ -1,6 +1,6 @@
 #include "EngineFixtures.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 

@@ -4,7 +4,7 @@
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "reporting/engine/Document.h"
 #include "reporting/engine/Report.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/FormatSettings.h"
 #include "session/U_KORVA.h"
 #include "session/ExceptionHook.h"

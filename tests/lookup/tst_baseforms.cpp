@@ -3,7 +3,7 @@
 #include "lookup/QueryTableModel.h"
 #include "lookup/TF_Consult_Form5.h"
 #include "lookup/TF_Single_Form5.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/U_KORVA.h"
 #include "session/db/Database.h"

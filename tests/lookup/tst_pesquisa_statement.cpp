@@ -2,7 +2,7 @@
 // own lines, identifiers and literals are quoted with their quotes doubled, and the operator
 // captions build the documented conditions.
 #include "lookup/StatementText.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <QTest>
 

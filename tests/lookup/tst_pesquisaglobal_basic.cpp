@@ -2,7 +2,7 @@
 // rejects the rewrite, and the values handed back by Open and GetResults.
 #include "lookup/QueryTableModel.h"
 #include "lookup/TF_PesquisaGlobal.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"

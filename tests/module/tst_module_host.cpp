@@ -6,7 +6,7 @@
 #include "korva_module.h"
 
 #include "LoadedModule.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "support/TestDatabases.h"
 
 #include <QAbstractButton>

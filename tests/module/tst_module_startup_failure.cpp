@@ -7,7 +7,7 @@
 
 #include "korva_module.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "support/TestDatabases.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "reporting/engine/Label.h"
 #include "reporting/engine/MemoryTable.h"
 #include "reporting/engine/Report.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "reporting/TF_Print_Form5.h"
 #include "reporting/Translations.h"
 #include "session/DataModule.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "reporting/engine/Document.h"
 #include "reporting/engine/MemoryTable.h"
 #include "reporting/engine/Report.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #pragma once
 // The helper routines on one backend; tst_ukorva runs them on SQLite, tst_ukorva_pg on PostgreSQL.
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/U_KORVA.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"

@@ -1,6 +1,6 @@
 // Database component: parameter list, adoption of the host connection, own connection with its
 // after-connect handler, and the dialect statements on the embedded database.
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"

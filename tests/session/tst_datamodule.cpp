@@ -1,6 +1,6 @@
 // Data module: components, design-time parameters, translation file, after-connect handler.
 #include "session/DataModule.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/U_KORVA.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"

@@ -1,6 +1,6 @@
 // The after-connect handler on PostgreSQL: the role is enabled by membership, then the company is set.
 #include "session/DataModule.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/U_KORVA.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"

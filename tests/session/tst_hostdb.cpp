@@ -1,5 +1,5 @@
 // Host database objects on both backends: schema, host routines and the deterministic generator.
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/hostdb/HostDatabase.h"
 #include "support/TestDatabases.h"
 

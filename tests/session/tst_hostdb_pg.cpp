@@ -1,5 +1,5 @@
 // PostgreSQL-only behaviour of the host database: the application role and the connection URL.
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/hostdb/HostDatabase.h"
 #include "support/TestDatabases.h"
 

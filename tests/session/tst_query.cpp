@@ -1,5 +1,5 @@
 // Query on SQLite: parameter rewriting, binding, field access, lazy fetching and navigation.
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "session/db/StatementRewriter.h"

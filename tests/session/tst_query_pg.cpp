@@ -1,6 +1,6 @@
 // Query and database component on PostgreSQL: lower-case field names, casts next to parameters,
 // statements run while another query still has rows pending, time stamps and the dialect.
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"

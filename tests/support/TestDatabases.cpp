@@ -1,6 +1,6 @@
 #include "support/TestDatabases.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/hostdb/HostDatabase.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "reporting/engine/DataPipeline.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 namespace korva::report {
 

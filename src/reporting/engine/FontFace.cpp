@@ -1,6 +1,6 @@
 #include "reporting/engine/FontFace.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <QFont>
 #include <QRawFont>

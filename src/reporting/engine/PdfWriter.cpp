@@ -3,8 +3,8 @@
 #include "reporting/engine/Document.h"
 #include "reporting/engine/FontFace.h"
 #include "reporting/engine/TextMeasurer.h"
-#include "session/Errors.h"
-#include "session/FailureTexts.h"
+#include "core/Errors.h"
+#include "core/FailureTexts.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -201,7 +201,7 @@ struct PdfWriter::Impl {
     [[noreturn]] void fail()
     {
         throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                        .arg(fileName, fileWriteFailureReason(fileName, file.errorString())));
+                        .arg(fileName, fileWriteFailureReason(fileName, file.errorString(), info.language)));
     }
 
     void flush()

@@ -5,7 +5,7 @@
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/PagePainter.h"
 #include "reporting/engine/PdfWriter.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -152,6 +152,7 @@ void Report::printToPdf(const QString& fileName, std::shared_ptr<const Document>
 PdfInfo Report::pdfInfo() const
 {
     PdfInfo info;
+    info.language = m_language;
     info.title = m_documentName;
     return info;
 }

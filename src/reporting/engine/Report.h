@@ -84,6 +84,9 @@ public:
     // Fixes the date-time printed by SystemVariable::PrintDateTime (reproducible output);
     // an invalid value (the default) prints the current time of each page.
     void setFixedPrintDateTime(const QDateTime& when) { m_fixedNow = when; }
+    // Language of the texts that name a failure of a device (1 Portuguese, 2 Spanish, 3 English).
+    int language() const { return m_language; }
+    void setLanguage(int language) { m_language = language; }
     QDateTime fixedPrintDateTime() const { return m_fixedNow; }
 
     // Raised once each time the report starts producing pages (handlers may throw; the run ends).
@@ -136,6 +139,7 @@ private:
     QList<Group*> m_groups;
     QString m_pageWord = QStringLiteral("Página");
     QDateTime m_fixedNow;
+    int m_language = 1;
     std::function<void()> m_beforePrintHandler;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <QString>
 #include <QVariant>

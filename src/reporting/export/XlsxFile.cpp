@@ -1,7 +1,7 @@
 #include "reporting/export/XlsxFile.h"
 
-#include "session/Errors.h"
-#include "session/FailureTexts.h"
+#include "core/Errors.h"
+#include "core/FailureTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +122,7 @@ void XlsxFile::commit()
     const lxw_error closed = workbook_close(wb);
     if (closed != LXW_NO_ERROR) {
         // Read while the temporary file still takes its room: a full disk is named as such.
-        const QString reason = fileWriteFailureReason(m_temporary, QString::fromUtf8(lxw_strerror(closed)));
+        const QString reason = fileWriteFailureReason(m_temporary, QString::fromUtf8(lxw_strerror(closed)), m_language);
         QFile::remove(m_temporary);
         throw Error(QStringLiteral("Erro ao gravar %1: %2").arg(m_target, reason));
     }

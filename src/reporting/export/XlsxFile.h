@@ -39,6 +39,8 @@ public:
     void commit();
 
     QString targetPath() const { return m_target; }
+    // Language of the texts that name a failure (1 Portuguese, 2 Spanish, 3 English).
+    void setLanguage(int language) { m_language = language; }
 
 private:
     lxw_worksheet* sheet(int index) const;
@@ -47,6 +49,7 @@ private:
 
     QString m_target;
     QString m_temporary;
+    int m_language = 1;
     lxw_workbook* m_workbook = nullptr;
     std::vector<lxw_worksheet*> m_sheets;
     lxw_format* m_formats[3] = {nullptr, nullptr, nullptr};

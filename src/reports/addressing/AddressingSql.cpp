@@ -1,6 +1,6 @@
 #include "reports/addressing/AddressingSql.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "reporting/engine/Report.h"
 #include "reports/addressing/AddressingReport.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <QScopeGuard>
 

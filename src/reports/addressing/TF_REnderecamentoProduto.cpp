@@ -6,7 +6,7 @@
 #include "reporting/engine/Report.h"
 #include "reports/addressing/AddressingReport.h"
 #include "reports/addressing/AddressingSql.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
 #include "session/U_KORVA.h"

@@ -1,6 +1,6 @@
 #include "session/db/Database.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/Settings.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"

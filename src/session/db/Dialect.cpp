@@ -1,6 +1,6 @@
 #include "session/db/Dialect.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 #include <QRegularExpression>
 

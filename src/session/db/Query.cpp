@@ -1,7 +1,8 @@
 #include "session/db/Query.h"
 
-#include "session/Errors.h"
-#include "session/FailureTexts.h"
+#include "core/Errors.h"
+#include "core/FailureTexts.h"
+#include "session/DataModule.h"
 #include "session/FormatSettings.h"
 #include "session/db/Database.h"
 #include "session/db/PgConnection.h"
@@ -37,6 +38,13 @@ namespace {
 
 // The failure of a statement or of a fetch on `connection`. A server that went away is named as such:
 // the driver's own text for it is often empty or only a generic one.
+int sessionLanguage()
+{
+    return DataModule_Library && DataModule_Library->siLangDispatcher_Main
+        ? DataModule_Library->siLangDispatcher_Main->activeLanguage()
+        : 1;
+}
+
 DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection)
 {
     if (!pg::serverConnectionLost(connection))
@@ -44,7 +52,8 @@ DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& conne
     QString driverText = error.databaseText().trimmed();
     if (driverText.isEmpty())
         driverText = error.driverText().trimmed();
-    return DatabaseError(driverText.isEmpty() ? lostServerText() : lostServerText() + QLatin1Char('\n') + driverText);
+    const QString lost = lostServerText(sessionLanguage());
+    return DatabaseError(driverText.isEmpty() ? lost : lost + QLatin1Char('\n') + driverText);
 }
 
 QDateTime toDateTime(const QVariant& value)

@@ -1,4 +1,4 @@
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/hostdb/HostDbInternal.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "session/hostdb/HostDatabase.h"
 
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/hostdb/HostDbInternal.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "session/hostdb/HostDatabase.h"
 
 #include "session/CaseFold.h"
-#include "session/Errors.h"
+#include "core/Errors.h"
 #include "session/Settings.h"
 
 #include <QDateTime>

@@ -1,7 +1,4 @@
-#include "session/FailureTexts.h"
-
-#include "session/DataModule.h"
-#include "session/LanguageDispatcher.h"
+#include "core/FailureTexts.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -10,11 +7,8 @@ namespace korva {
 
 namespace {
 
-QString inSessionLanguage(const char* portuguese, const char* spanish, const char* english)
+QString inLanguage(int language, const char* portuguese, const char* spanish, const char* english)
 {
-    const int language = DataModule_Library && DataModule_Library->siLangDispatcher_Main
-        ? DataModule_Library->siLangDispatcher_Main->activeLanguage()
-        : 1;
     switch (language) {
     case 2:
         return QString::fromUtf8(spanish);
@@ -30,28 +24,28 @@ constexpr qint64 kNoRoomBytes = 64 * 1024;
 
 } // namespace
 
-QString lostServerText()
+QString lostServerText(int language)
 {
-    return inSessionLanguage("A conexão com o servidor de banco de dados foi perdida.",
+    return inLanguage(language, "A conexão com o servidor de banco de dados foi perdida.",
                              "Se perdió la conexión con el servidor de base de datos.",
                              "The connection to the database server was lost.");
 }
 
-QString diskFullText()
+QString diskFullText(int language)
 {
-    return inSessionLanguage("O disco está cheio: não há espaço livre para gravar o arquivo.",
+    return inLanguage(language, "O disco está cheio: não há espaço livre para gravar o arquivo.",
                              "El disco está lleno: no hay espacio libre para grabar el archivo.",
                              "The disk is full: there is no free space to write the file.");
 }
 
-QString fileWriteFailureReason(const QString& path, const QString& deviceText)
+QString fileWriteFailureReason(const QString& path, const QString& deviceText, int language)
 {
     const QStorageInfo storage(QFileInfo(path).absolutePath());
     if (storage.isValid() && storage.isReady() && storage.bytesAvailable() < kNoRoomBytes)
-        return diskFullText();
+        return diskFullText(language);
     if (!deviceText.isEmpty() && deviceText != QLatin1String("Unknown error"))
         return deviceText;
-    return inSessionLanguage("Erro de gravação.", "Error de escritura.", "Write error.");
+    return inLanguage(language, "Erro de gravação.", "Error de escritura.", "Write error.");
 }
 
 } // namespace korva

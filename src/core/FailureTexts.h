@@ -5,12 +5,12 @@
 namespace korva {
 
 // Failures the module names itself, because the driver or the file layer has no clear words for them,
-// in the session's language (Portuguese while no session has set one).
-QString lostServerText();
-QString diskFullText();
+// in the given language (1 Portuguese, 2 Spanish, 3 English; anything else reads as Portuguese).
+QString lostServerText(int language);
+QString diskFullText(int language);
 
 // Why writing `path` failed: the full disk when its file system has no room left, else `deviceText`
 // (the file layer's own words), else a general text.
-QString fileWriteFailureReason(const QString& path, const QString& deviceText);
+QString fileWriteFailureReason(const QString& path, const QString& deviceText, int language);
 
 } // namespace korva

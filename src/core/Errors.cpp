@@ -1,4 +1,4 @@
-#include "session/Errors.h"
+#include "core/Errors.h"
 
 namespace korva {
 
