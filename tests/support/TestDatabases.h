@@ -42,6 +42,17 @@ bool postgresAvailable();
 // For data-driven tests over both backends: QTest::addColumn<int>("backend") and one row per backend.
 void addBackendRows();
 
+// The backend of a test written once for both (BOTH_BACKENDS in its folder's CMakeLists.txt): SQLite
+// in its tst_x build, PostgreSQL in its tst_x_pg build.
+constexpr ScratchDatabase::Backend testBackend()
+{
+#ifdef KORVA_TEST_POSTGRES
+    return ScratchDatabase::Backend::Postgres;
+#else
+    return ScratchDatabase::Backend::Sqlite;
+#endif
+}
+
 } // namespace korva::test
 
 // Use at the start of a test function that needs PostgreSQL.
@@ -52,4 +63,12 @@ void addBackendRows();
                 QFAIL("PostgreSQL is required (KORVA_REQUIRE_PG=1) but KORVA_TEST_PG_URL is not reachable"); \
             QSKIP("PostgreSQL not available (set KORVA_TEST_PG_URL)");                                   \
         }                                                                                                 \
+    } while (0)
+
+// Use at the start of initTestCase() of a test written once for both backends: its PostgreSQL build
+// needs the cluster.
+#define KORVA_REQUIRE_TEST_BACKEND()                                                                       \
+    do {                                                                                                  \
+        if (korva::test::testBackend() == korva::test::ScratchDatabase::Backend::Postgres)                \
+            KORVA_REQUIRE_POSTGRES();                                                                     \
     } while (0)
