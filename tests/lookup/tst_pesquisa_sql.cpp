@@ -1,4 +1,5 @@
-// Hostile search texts on SQLite: the statement stays valid and returns only the matching rows.
+// Hostile search texts, on SQLite (tst_pesquisa_sql) and on PostgreSQL (tst_pesquisa_sql_pg): the
+// statement stays valid and returns only the matching rows.
 #include "PesquisaSqlCases.h"
 
 using namespace pesquisa_sql;
@@ -11,7 +12,8 @@ class PesquisaSqlTest : public QObject {
 private slots:
     void initTestCase()
     {
-        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_pesquisa_sql"));
+        KORVA_REQUIRE_TEST_BACKEND();
+        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_pesquisa_sql"));
         createPesqTable(*host);
         db = std::make_unique<korva::Database>();
         db->adopt(host->connectionName());
