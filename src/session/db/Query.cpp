@@ -231,23 +231,7 @@ double Field::asFloat() const
 
 QDateTime Field::asDateTime() const { return toDateTime(value()); }
 
-QString Field::displayText() const
-{
-    const QVariant v = value();
-    if (!v.isValid())
-        return {};
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FormatSettings::formatNumber(v.toDouble());
-    case QMetaType::QDate:
-        return FormatSettings::formatDate(v.toDate());
-    case QMetaType::QDateTime:
-        return FormatSettings::formatDateTime(toDateTime(v));
-    default:
-        return asString();
-    }
-}
+QString Field::displayText() const { return korva::displayText(value()); }
 
 // ---------------------------------------------------------------------------------------------- Query
 
