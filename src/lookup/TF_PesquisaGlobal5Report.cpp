@@ -33,9 +33,7 @@ constexpr int kLastDataPosition = 9;
 LookupDialogBase::Options optionsReport()
 {
     LookupDialogBase::Options o;
-    o.operators = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                   QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-                   QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    o.operators = statement::searchOperators();
     o.searchButtonInToolbar = true;
     o.searchCaption = QStringLiteral("&Localizar");
     return o;
