@@ -1,5 +1,5 @@
 // The text of a value in a lookup grid cell and in a field's display text (what exports write) is
-// one text. The two used to differ for date-times that carry a zone: one showed the reading, the
+// one text, and a date reads the same in a report. The two used to differ for date-times that carry a zone: one showed the reading, the
 // other moved it through the local clock and showed nothing for a reading inside a daylight-saving gap.
 #include "lookup/QueryTableModel.h"
 #include "session/db/Database.h"
@@ -86,6 +86,9 @@ private slots:
         query.setLocalValue(0, 0, value);
         QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), text);
         QCOMPARE(query.field(0).displayText(), text);
+        // Reports print a field's text: dates read the same there.
+        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+            QCOMPARE(query.field(0).asString(), text);
     }
 };
 

@@ -183,9 +183,8 @@ QString Field::asString() const
         return QString::number(v.toDouble(), 'g', 15);
     // As the module shows dates everywhere: its short date format, with the time unless midnight.
     case QMetaType::QDate:
-        return FormatSettings::formatDate(v.toDate());
     case QMetaType::QDateTime:
-        return FormatSettings::formatDateTime(toDateTime(v));
+        return korva::displayText(v);
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default:
