@@ -1,7 +1,7 @@
 #include "lookup/QueryTableModel.h"
 
 #include "session/ExceptionHook.h"
-#include "session/FormatSettings.h"
+#include "session/db/DisplayText.h"
 #include "session/db/Query.h"
 
 namespace korva {
@@ -63,25 +63,6 @@ int QueryTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_columnCount;
 }
 
-QString QueryTableModel::valueText(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FormatSettings::formatNumber(v.toDouble());
-    case QMetaType::QDate:
-        return FormatSettings::formatDate(v.toDate());
-    case QMetaType::QDateTime:
-        return FormatSettings::formatDateTime(v.toDateTime());
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return v.toString();
-    }
-}
-
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !m_query || index.row() >= m_rowCount || index.column() >= m_columnCount)
@@ -89,7 +70,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     const QVariant value = m_query->valueAt(index.row(), index.column());
     if (index.column() == m_checkColumn) {
         if (role == Qt::CheckStateRole)
-            return valueText(value) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+            return displayText(value) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::EditRole)
             return value;
         if (role == Qt::TextAlignmentRole)
@@ -98,7 +79,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole:
-        return valueText(value);
+        return displayText(value);
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole:

@@ -36,10 +36,6 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    // Text of a value as the module shows it: Null is "", numbers and dates follow the module's
-    // format settings.
-    static QString valueText(const QVariant& value);
-
 private:
     void resetFromQuery();
     void syncFetchedRows();

@@ -24,6 +24,13 @@ bool isLikeOperator(const QString& caption)
 }
 } // namespace
 
+QStringList searchOperators()
+{
+    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+            QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+            QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+}
+
 QString quoteIdentifier(const QString& name)
 {
     QString out = name;

@@ -45,6 +45,10 @@ QString caseValue(const QString& text, CaseOption option);
 // Upper() or LIKE of numbers and dates).
 QString columnExpression(const QString& fieldName, CaseOption option, const QString& operatorCaption);
 
+// The operator list of the search panel, in list order: "Iniciado", "Finalizado", "Contendo", "=", "<",
+// "<=", ">", ">=", "<>".
+QStringList searchOperators();
+
 // Condition for an operator caption of the search panel and a value:
 //   "Contendo"   LIKE '%v%'    "Iniciado"   LIKE 'v%'    "Finalizado" LIKE '%v'
 //   "=", "<", "<=", ">", ">=", "<>": the operator and 'v'.

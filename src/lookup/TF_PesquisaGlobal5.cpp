@@ -21,9 +21,7 @@ namespace {
 LookupDialogBase::Options options5()
 {
     LookupDialogBase::Options o;
-    o.operators = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                   QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-                   QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    o.operators = statement::searchOperators();
     o.searchButtonInToolbar = true;
     o.searchCaption = QStringLiteral("&Localizar");
     return o;

@@ -33,9 +33,7 @@ constexpr int kLastDataPosition = 9;
 LookupDialogBase::Options optionsReport()
 {
     LookupDialogBase::Options o;
-    o.operators = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                   QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-                   QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    o.operators = statement::searchOperators();
     o.searchButtonInToolbar = true;
     o.searchCaption = QStringLiteral("&Localizar");
     return o;
@@ -303,7 +301,7 @@ void TF_PesquisaGlobal5Report::setAllMarks(int mode)
     for (int row = 0; row < Query->fetchedRowCount(); ++row) {
         int value = mode;
         if (mode < 0)
-            value = QueryTableModel::valueText(Query->valueAt(row, m_selectionColumn)) == QLatin1String("0") ? 1 : 0;
+            value = displayText(Query->valueAt(row, m_selectionColumn)) == QLatin1String("0") ? 1 : 0;
         Query->setLocalValue(row, m_selectionColumn, value);
     }
     setCurrentRow(current);
@@ -318,7 +316,7 @@ QStringList TF_PesquisaGlobal5Report::readResult()
     QStringList list;
     auto rowTexts = [&](int row) {
         for (int c = 0; c < Query->fieldCount(); ++c)
-            list.append(QueryTableModel::valueText(Query->valueAt(row, c)));
+            list.append(displayText(Query->valueAt(row, c)));
     };
     if (!m_multi) {
         rowTexts(Query->recNo());
@@ -334,7 +332,7 @@ QStringList TF_PesquisaGlobal5Report::readResult()
         throw Error(QStringLiteral("Field index %1 out of range").arg(resultField));
     Query->fetchMore(INT_MAX);
     for (int row = 0; row < Query->fetchedRowCount(); ++row)
-        if (QueryTableModel::valueText(Query->valueAt(row, m_selectionColumn)) == QLatin1String("1"))
-            list.append(QueryTableModel::valueText(Query->valueAt(row, resultField)));
+        if (displayText(Query->valueAt(row, m_selectionColumn)) == QLatin1String("1"))
+            list.append(displayText(Query->valueAt(row, resultField)));
     return list;
 }

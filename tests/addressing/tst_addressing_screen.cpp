@@ -1,6 +1,7 @@
-// The addressing screen: the exit validations with their messages and after-states, the lookups
-// (statement given to the dialog, the picked code written and validated at once, cancel), F3, and
-// the report buttons (validation first, preview released, print dialog reached from Imprime).
+// The addressing screen: what the user sees when it opens (placement, captions, focus and Tab), the
+// exit validations with their messages and after-states, the lookups (statement given to the dialog,
+// the picked code written and validated at once, cancel), F3, and the report buttons (validation
+// first, preview released, print dialog reached from Imprime).
 #include "AddressingFixture.h"
 
 #include "controls/TNumEdit.h"
@@ -22,6 +23,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -74,6 +76,15 @@ private:
 
 } // namespace
 
+// The PostgreSQL rows are skipped (or failed, with KORVA_REQUIRE_PG=1) by the test function itself; a
+// skip inside a helper would return from the helper only and run the test on no database.
+#define USE_BACKEND(backend)                                                                               \
+    do {                                                                                                  \
+        if (ScratchDatabase::Backend(backend) == ScratchDatabase::Backend::Postgres)                      \
+            KORVA_REQUIRE_POSTGRES();                                                                     \
+        useBackend(backend);                                                                              \
+    } while (0)
+
 class AddressingScreenTest : public QObject {
     Q_OBJECT
 
@@ -83,10 +94,9 @@ private:
     std::unique_ptr<TF_REnderecamentoProduto> screen;
     QStringList failures;
 
+    // Call through USE_BACKEND: a skip or a failure has to leave the test function itself.
     void useBackend(int backend)
     {
-        if (ScratchDatabase::Backend(backend) == ScratchDatabase::Backend::Postgres)
-            KORVA_REQUIRE_POSTGRES();
         host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend(backend), QStringLiteral("tst_addr_screen"));
         korva::test::insertAddressingFixture(*host);
         db = std::make_unique<Database>();
@@ -123,26 +133,73 @@ private slots:
         host.reset();
     }
 
-    void initialState()
+    // What the user sees when the screen opens: the window centred and wholly on the screen, both
+    // filters meaning "all", each caption whole and on the line of its field, the name labels beside
+    // the magnifiers, the focus in the warehouse field and Tab going on to the chamber field.
+    void atOpen()
     {
-        useBackend(int(ScratchDatabase::Backend::Sqlite));
+        USE_BACKEND(int(ScratchDatabase::Backend::Sqlite));
         openScreen();
         QCOMPARE(screen->windowTitle(), QStringLiteral("Endereçamento de Produtos"));
-        QCOMPARE(screen->size(), QSize(530, 200));
+        const QRect available = screen->screen()->availableGeometry();
+        QVERIFY2(available.contains(screen->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                     .arg(screen->x()).arg(screen->y()).arg(screen->width()).arg(screen->height())));
+        QVERIFY((screen->frameGeometry().center() - available.center()).manhattanLength() <= 3);
+
         QCOMPARE(screen->edtAlmoxarifado->text(), QStringLiteral("0"));
         QCOMPARE(screen->edtCamara->text(), QStringLiteral("0"));
         QCOMPARE(screen->lblAlmoxarifado->text(), QStringLiteral("<Todos>"));
         QCOMPARE(screen->lblCamara->text(), QStringLiteral("<Todas>"));
-        QCOMPARE(screen->edtAlmoxarifado->geometry(), QRect(102, 92, 79, 21));
-        QCOMPARE(screen->b_Camara->geometry(), QRect(182, 117, 22, 21));
-        QCOMPARE(screen->lblCamara->geometry(), QRect(209, 121, 317, 13));
-        QCOMPARE(screen->b_Almoxarifado->focusPolicy(), Qt::NoFocus);
-        QWidget* next = screen->edtAlmoxarifado->nextInFocusChain();
-        while (next && !(next->focusPolicy() & Qt::TabFocus))
-            next = next->nextInFocusChain();
-        QCOMPARE(next, static_cast<QWidget*>(screen->edtCamara));
-        QVERIFY(!screen->edtAlmoxarifado->showSeparator());
-        QVERIFY(screen->edtCamara->showSeparator());
+
+        struct Line {
+            QLabel* caption;
+            TNumEdit* field;
+            QToolButton* lookup;
+            QLabel* name;
+        };
+        for (const Line& line : {Line{screen->Label2, screen->edtAlmoxarifado, screen->b_Almoxarifado, screen->lblAlmoxarifado},
+                                 Line{screen->Label1, screen->edtCamara, screen->b_Camara, screen->lblCamara}}) {
+            const QString what = line.caption->text();
+            QVERIFY2(line.caption->isVisible() && line.field->isVisible() && line.lookup->isVisible()
+                         && line.name->isVisible(), qPrintable(what));
+            // Whole: neither the caption nor the name is cut by its own box or by the window's edge.
+            QVERIFY2(line.caption->sizeHint().width() <= line.caption->width(), qPrintable(what));
+            QVERIFY2(line.caption->sizeHint().height() <= line.caption->height(), qPrintable(what));
+            QVERIFY2(line.name->sizeHint().width() <= line.name->width(), qPrintable(what));
+            QVERIFY2(line.caption->x() >= 0 && line.name->geometry().right() < screen->width(), qPrintable(what));
+            // Left to right on one line: caption, field, magnifier, name.
+            QVERIFY2(line.caption->geometry().right() < line.field->x(), qPrintable(what));
+            QVERIFY2(line.field->geometry().right() <= line.lookup->x(), qPrintable(what));
+            QVERIFY2(line.lookup->geometry().right() < line.name->x(), qPrintable(what));
+            const int fieldMiddle = line.field->geometry().center().y();
+            for (QWidget* w : {static_cast<QWidget*>(line.caption), static_cast<QWidget*>(line.lookup),
+                               static_cast<QWidget*>(line.name)})
+                QVERIFY2(qAbs(w->geometry().center().y() - fieldMiddle) <= 3, qPrintable(what + QLatin1Char(' ') + w->objectName()));
+        }
+        // The chamber line is under the warehouse line; both captions end at the same place.
+        QVERIFY(screen->edtCamara->y() >= screen->edtAlmoxarifado->geometry().bottom());
+        QCOMPARE(screen->Label1->geometry().right(), screen->Label2->geometry().right());
+
+        // Thousands are grouped in the chamber field only, once the focus has left it.
+        {
+            const QLocale previous;
+            QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+            const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+            screen->edtAlmoxarifado->setValue(1234);
+            screen->edtCamara->setValue(1234);
+            QCOMPARE(screen->edtAlmoxarifado->unfocusedText(), QStringLiteral("1234"));
+            QCOMPARE(screen->edtCamara->unfocusedText(), QStringLiteral("1.234"));
+        }
+        screen->edtAlmoxarifado->setValue(0);
+        screen->edtCamara->setValue(0);
+
+        // The warehouse field has the focus; Tab goes to the chamber field, passing over the magnifier.
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->edtAlmoxarifado));
+        QTest::keyClick(screen->edtAlmoxarifado, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->edtCamara));
+        QCOMPARE(failures, QStringList());
     }
 
     void exitValidation_data()
@@ -184,7 +241,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(double, valueAfter);
         QFETCH(QString, labelAfter);
-        useBackend(backend);
+        USE_BACKEND(backend);
         openScreen();
         screen->edtAlmoxarifado->setValue(warehouse);
         screen->edtCamara->setValue(chamber);
@@ -231,7 +288,7 @@ private slots:
         QFETCH(bool, chamberField);
         QFETCH(double, code);
         QFETCH(QString, labelAfter);
-        useBackend(backend);
+        USE_BACKEND(backend);
         host->exec(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (100000, 'Grande', 1)"));
         host->exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao, numero_camara, ativo) "
                                   "VALUES (50, 1000000, 'Câmara Grande', 5, 1)"));
@@ -259,30 +316,49 @@ private slots:
     // code written into the field and validated at once; cancel changes nothing.
     void warehouseLookup()
     {
-        useBackend(int(ScratchDatabase::Backend::Sqlite));
+        USE_BACKEND(int(ScratchDatabase::Backend::Sqlite));
         openScreen();
-        ModalDriver driver;
-        QString statement;
         QWidget* shown = nullptr;
-        driver.onDialog = [&](QWidget* dialog) {
-            shown = dialog;
-            statement = F_PesquisaGlobal5Report->parametrosPesquisa.Sql;
-            F_PesquisaGlobal5Report->B_OK->click();
-        };
-        screen->b_Almoxarifado->click();
-        QCOMPARE(failures, QStringList());
-        QCOMPARE(shown, static_cast<QWidget*>(F_PesquisaGlobal5Report));
-        QCOMPARE(statement, QStringLiteral("SELECT codigo_almoxarifado \"Código\", nome \"Nome\" , ativo FROM "
-                                           "korva_mat.almoxarifado order by nome"));
-        QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 5.0);
-        QCOMPARE(screen->lblAlmoxarifado->text(), QStringLiteral("Central"));
-
-        driver.onDialog = [&](QWidget*) { F_PesquisaGlobal5Report->B_Cancela->click(); };
-        screen->edtAlmoxarifado->setValue(9);
-        screen->b_Almoxarifado->click();
-        QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 9.0);
-        QCOMPARE(screen->lblAlmoxarifado->text(), QStringLiteral("Central"));
-        QCOMPARE(failures, QStringList());
+        {
+            ModalDriver driver;
+            QString statement;
+            driver.onDialog = [&](QWidget* dialog) {
+                shown = dialog;
+                statement = F_PesquisaGlobal5Report->parametrosPesquisa.Sql;
+                F_PesquisaGlobal5Report->B_OK->click();
+            };
+            screen->b_Almoxarifado->click();
+            QCOMPARE(failures, QStringList());
+            QCOMPARE(shown, static_cast<QWidget*>(F_PesquisaGlobal5Report));
+            QCOMPARE(statement, QStringLiteral("SELECT codigo_almoxarifado \"Código\", nome \"Nome\" , ativo FROM "
+                                               "korva_mat.almoxarifado order by nome"));
+            QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 5.0);
+            QCOMPARE(screen->lblAlmoxarifado->text(), QStringLiteral("Central"));
+        }
+        // A driver per opening: the dialog is the same window each time.
+        {
+            ModalDriver driver;
+            driver.onDialog = [&](QWidget*) { F_PesquisaGlobal5Report->B_Cancela->click(); };
+            screen->edtAlmoxarifado->setValue(9);
+            screen->b_Almoxarifado->click();
+            QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 9.0);
+            QCOMPARE(screen->lblAlmoxarifado->text(), QStringLiteral("Central"));
+            QCOMPARE(failures, QStringList());
+        }
+        // F3 in the warehouse field opens the same lookup.
+        {
+            ModalDriver driver;
+            shown = nullptr;
+            driver.onDialog = [&](QWidget* dialog) {
+                shown = dialog;
+                F_PesquisaGlobal5Report->B_Cancela->click();
+            };
+            screen->edtAlmoxarifado->setFocus();
+            QTest::keyClick(screen->edtAlmoxarifado, Qt::Key_F3);
+            QCOMPARE(shown, static_cast<QWidget*>(F_PesquisaGlobal5Report));
+            QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 9.0);
+            QCOMPARE(failures, QStringList());
+        }
     }
 
     // F3 in the chamber field (whatever the modifiers) opens the chamber lookup restricted to the
@@ -296,7 +372,7 @@ private slots:
     void chamberLookupByF3()
     {
         QFETCH(int, backend);
-        useBackend(backend);
+        USE_BACKEND(backend);
         const QLocale previous;
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
@@ -325,7 +401,7 @@ private slots:
     // then the preview of every warehouse; the preview window is released afterwards.
     void previewAfterValidation()
     {
-        useBackend(int(ScratchDatabase::Backend::Sqlite));
+        USE_BACKEND(int(ScratchDatabase::Backend::Sqlite));
         openScreen();
         screen->activateWindow();
         screen->edtAlmoxarifado->setFocus();
@@ -355,7 +431,7 @@ private slots:
     // Imprime reaches the same handler, on the printer device, through the print dialog (cancelled).
     void printGoesThroughThePrintDialog()
     {
-        useBackend(int(ScratchDatabase::Backend::Sqlite));
+        USE_BACKEND(int(ScratchDatabase::Backend::Sqlite));
         openScreen();
         ModalDriver driver;
         bool printDialogShown = false;

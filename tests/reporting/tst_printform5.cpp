@@ -6,16 +6,32 @@
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
 
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
+#include <tuple>
+
 namespace {
+// A caption as the button draws it: "&&" is an ampersand, a single "&" only underlines the next letter.
+QString shownCaption(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 // A derived report screen as the contract asks: B_VisualizaClick overridden, B_Imprime bound to it.
 class ReportScreen : public TF_Print_Form5 {
 public:
@@ -161,40 +177,134 @@ private slots:
         QTRY_VERIFY(!form.isVisible());
     }
 
-    // The data module's dispatcher switches the toolbar texts; a derived screen's caption stays.
-    void languages()
+    // What the user reads after the session language is switched through the data module's dispatcher:
+    // the window caption, each toolbar button's caption with its underlined letter (the Alt key that
+    // presses it) and its hint. Exportar keeps its Portuguese texts; a derived screen keeps its caption.
+    void toolbarTexts_data()
     {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("control"); // "" for the window
+        QTest::addColumn<QString>("caption"); // as shown, the underline marker taken out
+        QTest::addColumn<QString>("accelerator");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("pt window") << 1 << "" << "Relatorio" << "" << "";
+        QTest::newRow("pt Visualiza") << 1 << "B_Visualiza" << "Visualiza" << "Alt+V" << "Exibir o relatório em vídeo";
+        QTest::newRow("pt Sair") << 1 << "B_Sair" << "Sair" << "Alt+S" << "Fechar a janela";
+        QTest::newRow("es window") << 2 << "" << "Reporte" << "" << "";
+        QTest::newRow("es Visualiza") << 2 << "B_Visualiza" << "Ver" << "Alt+V" << "Vea el informe en video";
+        QTest::newRow("es Imprime") << 2 << "B_Imprime" << "Imprime" << "Alt+I" << "Imprimir el informe";
+        QTest::newRow("es Sair") << 2 << "B_Sair" << "Salir" << "Alt+S" << "Cierre la ventana";
+        QTest::newRow("es Exportar") << 2 << "B_Exportar" << "Exportar" << "Alt+X" << "Exportar";
+        QTest::newRow("en window") << 3 << "" << "Report" << "" << "";
+        QTest::newRow("en Visualiza") << 3 << "B_Visualiza" << "View" << "Alt+V" << "View the report on video";
+        QTest::newRow("en Imprime") << 3 << "B_Imprime" << "Print" << "Alt+P" << "Print the report";
+        QTest::newRow("en Envia") << 3 << "B_Envia" << "Send" << "Alt+S" << "Send E-mail";
+        QTest::newRow("en Sair") << 3 << "B_Sair" << "Exit" << "Alt+X" << "Close the window";
+    }
+
+    void toolbarTexts()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, control);
+        QFETCH(QString, caption);
+        QFETCH(QString, accelerator);
+        QFETCH(QString, hint);
         DataModule_Library = new TDataModule_Library();
+        const auto release = qScopeGuard([] {
+            delete DataModule_Library;
+            DataModule_Library = nullptr;
+        });
         TF_Print_Form5 base;
         ReportScreen derived;
+        base.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&base));
+        // From another language, so that every row also shows the texts coming back.
+        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language == 3 ? 2 : 3);
+        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+
+        QCOMPARE(derived.windowTitle(), QStringLiteral("Endereçamento de Produtos"));
+        if (control.isEmpty()) {
+            QCOMPARE(base.windowTitle(), caption);
+            return;
+        }
+        auto* button = base.findChild<QToolButton*>(control);
+        QVERIFY(button);
+        QCOMPARE(shownCaption(button->text()), caption);
+        QCOMPARE(QKeySequence::mnemonic(button->text()).toString(), accelerator);
+        QCOMPARE(button->toolTip(), hint);
+        if (button->isVisible()) // the whole caption fits on the button
+            QVERIFY2(button->fontMetrics().horizontalAdvance(caption) <= button->contentsRect().width(),
+                     qPrintable(caption));
+    }
+
+    // The underlined letters press the visible buttons in every language: Alt+V previews in each, Alt+P
+    // prints only in English and Alt+I only in the others; in English Alt+X closes while Alt+S belongs
+    // to the hidden Send button and does nothing.
+    void acceleratorKeys_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("effect"); // "preview", "print", "closed" or "" for nothing
+        QTest::newRow("pt Alt+I") << 1 << int(Qt::Key_I) << "print";
+        QTest::newRow("pt Alt+P") << 1 << int(Qt::Key_P) << "";
+        QTest::newRow("es Alt+V") << 2 << int(Qt::Key_V) << "preview";
+        QTest::newRow("es Alt+S") << 2 << int(Qt::Key_S) << "closed";
+        QTest::newRow("en Alt+V") << 3 << int(Qt::Key_V) << "preview";
+        QTest::newRow("en Alt+P") << 3 << int(Qt::Key_P) << "print";
+        QTest::newRow("en Alt+I") << 3 << int(Qt::Key_I) << "";
+        QTest::newRow("en Alt+X") << 3 << int(Qt::Key_X) << "closed";
+        QTest::newRow("en Alt+S") << 3 << int(Qt::Key_S) << "";
+    }
+
+    void acceleratorKeys()
+    {
+        QFETCH(int, language);
+        QFETCH(int, key);
+        QFETCH(QString, effect);
+        DataModule_Library = new TDataModule_Library();
+        const auto release = qScopeGuard([] {
+            delete DataModule_Library;
+            DataModule_Library = nullptr;
+        });
+        ReportScreen form;
+        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.edit2->setFocus();
+        QTRY_VERIFY(form.edit2->hasFocus());
+        form.log.clear(); // edit1 was left
+        QTest::keyClick(form.edit2, Qt::Key(key), Qt::AltModifier);
+        if (effect == QLatin1String("closed")) {
+            QTRY_VERIFY(!form.isVisible());
+        } else if (!effect.isEmpty()) {
+            QTRY_COMPARE(form.log, QStringList{effect});
+        } else {
+            QTest::qWait(250);
+            QVERIFY(form.isVisible());
+            QCOMPARE(form.log, QStringList());
+        }
+        QCOMPARE(hook, QStringList());
+    }
+
+    // The module's message boxes take the texts of the active language, as the screens build them.
+    void messageBoxInTheActiveLanguage()
+    {
+        DataModule_Library = new TDataModule_Library();
+        const auto release = qScopeGuard([] {
+            delete DataModule_Library;
+            DataModule_Library = nullptr;
+        });
+        TF_Print_Form5 form;
         korva::LanguageDispatcher* dispatcher = DataModule_Library->siLangDispatcher_Main;
-
-        dispatcher->setActiveLanguage(2);
-        QCOMPARE(base.windowTitle(), QStringLiteral("Reporte"));
-        QCOMPARE(base.B_Visualiza->text(), QStringLiteral("&Ver"));
-        QCOMPARE(base.B_Sair->text(), QStringLiteral("&Salir"));
-        QCOMPARE(base.B_Imprime->toolTip(), QStringLiteral("Imprimir el informe"));
-        QCOMPARE(base.B_Exportar->text(), QStringLiteral("E&xportar"));
-        QCOMPARE(derived.B_Sair->toolTip(), QStringLiteral("Cierre la ventana"));
-        QCOMPARE(derived.windowTitle(), QStringLiteral("Endereçamento de Produtos"));
-
-        dispatcher->setActiveLanguage(3);
-        QCOMPARE(base.windowTitle(), QStringLiteral("Report"));
-        QCOMPARE(base.B_Imprime->text(), QStringLiteral("&Print"));
-        QCOMPARE(base.B_Sair->text(), QStringLiteral("E&xit"));
-        QCOMPARE(base.B_Envia->toolTip(), QStringLiteral("Send E-mail"));
-        QCOMPARE(base.B_Visualiza->toolTip(), QStringLiteral("View the report on video"));
-
-        QCOMPARE(korva::translatedButtonText(QMessageBox::Ignore), QStringLiteral("&Ignore"));
-        dispatcher->setActiveLanguage(2);
-        QCOMPARE(korva::translatedButtonText(QMessageBox::Ignore), QStringLiteral("&Pasar por alto"));
-        dispatcher->setActiveLanguage(1);
-        QCOMPARE(base.B_Sair->text(), QStringLiteral("&Sair"));
-        QCOMPARE(base.B_Visualiza->toolTip(), QStringLiteral("Exibir o relatório em vídeo"));
-        QCOMPARE(derived.windowTitle(), QStringLiteral("Endereçamento de Produtos"));
-
-        delete DataModule_Library;
-        DataModule_Library = nullptr;
+        for (const auto& [language, title, ignore] :
+             {std::tuple{3, "Warning", "&Ignore"}, std::tuple{2, "Advertencia", "&Pasar por alto"},
+              std::tuple{1, "Warning", "&Ignore"}}) {
+            dispatcher->setActiveLanguage(language);
+            QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Ignore);
+            korva::translateMessageBox(box, korva::MessageCaption::Warning, form.siLang_F_Print_Form5->language());
+            QCOMPARE(box.windowTitle(), QString::fromUtf8(title));
+            QCOMPARE(box.button(QMessageBox::Ignore)->text(), QString::fromUtf8(ignore));
+        }
     }
 
     // The report screens opened at 45,100 instead of centred: owned by the module's hidden window, they

@@ -183,9 +183,8 @@ QString Field::asString() const
         return QString::number(v.toDouble(), 'g', 15);
     // As the module shows dates everywhere: its short date format, with the time unless midnight.
     case QMetaType::QDate:
-        return FormatSettings::formatDate(v.toDate());
     case QMetaType::QDateTime:
-        return FormatSettings::formatDateTime(toDateTime(v));
+        return korva::displayText(v);
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default:
@@ -231,23 +230,7 @@ double Field::asFloat() const
 
 QDateTime Field::asDateTime() const { return toDateTime(value()); }
 
-QString Field::displayText() const
-{
-    const QVariant v = value();
-    if (!v.isValid())
-        return {};
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FormatSettings::formatNumber(v.toDouble());
-    case QMetaType::QDate:
-        return FormatSettings::formatDate(v.toDate());
-    case QMetaType::QDateTime:
-        return FormatSettings::formatDateTime(toDateTime(v));
-    default:
-        return asString();
-    }
-}
+QString Field::displayText() const { return korva::displayText(value()); }
 
 // ---------------------------------------------------------------------------------------------- Query
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "session/db/DisplayText.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -38,7 +40,7 @@ public:
     int asInteger() const;                // throws ConversionError when the value is not a whole number in range
     double asFloat() const;
     QDateTime asDateTime() const;
-    QString displayText() const;          // display form under the process locale
+    QString displayText() const;          // as the module shows it (session/db/DisplayText.h)
 
 private:
     const Query* m_query;

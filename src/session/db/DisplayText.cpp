@@ -1,0 +1,32 @@
+#include "session/db/DisplayText.h"
+
+#include "session/FormatSettings.h"
+
+#include <QDateTime>
+
+namespace korva {
+
+QString displayText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FormatSettings::formatNumber(value.toDouble());
+    case QMetaType::QDate:
+        return FormatSettings::formatDate(value.toDate());
+    case QMetaType::QDateTime: {
+        // date() and time() are the reading the driver gave, also for one that the local clock skips
+        // (the value is then no valid point in local time); a zone-free copy keeps it writable.
+        const QDateTime dateTime = value.toDateTime();
+        return FormatSettings::formatDateTime(QDateTime(dateTime.date(), dateTime.time(), Qt::UTC));
+    }
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace korva
