@@ -24,7 +24,10 @@ for f in bin/korva-host include/korva_module.h \
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 if grep -E '(^|/)(tst_|bench_|fuzz_)' <<<"$installed"; then fail "test, benchmark or fuzz files installed"; fi
-objdump -p "$prefix/$arch_lib/libkorva_enderecamento.so.$version" | grep -q "SONAME *libkorva_enderecamento.so.${version%%.*}$" \
+# Read whole before matching: grep -q stops at the first match and objdump, still writing, would then
+# die on the closed pipe and fail the pipeline under pipefail.
+soname_header=$(objdump -p "$prefix/$arch_lib/libkorva_enderecamento.so.$version")
+grep -q "SONAME *libkorva_enderecamento.so.${version%%.*}$" <<<"$soname_header" \
   || fail "the library has no SONAME libkorva_enderecamento.so.${version%%.*}"
 [ "$("$prefix/bin/korva-host" --version)" = "korva-host $version" ] || fail "korva-host --version is not $version"
 

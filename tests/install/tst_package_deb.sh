@@ -25,7 +25,7 @@ if dpkg-deb -c "$deb" | grep -E '/(tst_|bench_|fuzz_)'; then fail "test, benchma
 # Declared dependencies: package names without versions; alternatives count as declared.
 mapfile -t declared < <(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed -E 's/\(.*\)//; s/:any//; s/[[:space:]]//g' | grep -v '^$')
 echo "depends: ${declared[*]}"
-is_declared() { printf '%s\n' "${declared[@]}" | grep -qx "$1"; }
+is_declared() { local d; for d in "${declared[@]}"; do [ "$d" = "$1" ] && return 0; done; return 1; }
 
 # Loaded at run time, never seen by the linker: SQL drivers, fonts, Qt's translations.
 for p in libqt6sql6-sqlite libqt6sql6-psql fonts-liberation qt6-translations-l10n; do
