@@ -2,6 +2,7 @@
 
 #include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
+#include "session/Session.h"
 #include "session/db/Query.h"
 
 namespace korva {
@@ -9,6 +10,7 @@ namespace korva {
 QueryTableModel::QueryTableModel(Query* query, QObject* parent)
     : QAbstractTableModel(parent)
     , m_query(query)
+    , m_formats(query->session().formats())
 {
     Q_ASSERT(query);
     // A list is read as far as the user scrolls; what nobody looked at is not worth reading on close.
@@ -63,18 +65,18 @@ int QueryTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_columnCount;
 }
 
-QString QueryTableModel::valueText(const QVariant& v)
+QString QueryTableModel::valueText(const QVariant& v, const FormatSettings& formats)
 {
     if (!v.isValid() || v.isNull())
         return {};
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return FormatSettings::formatNumber(v.toDouble());
+        return formats.formatNumber(v.toDouble());
     case QMetaType::QDate:
-        return FormatSettings::formatDate(v.toDate());
+        return formats.formatDate(v.toDate());
     case QMetaType::QDateTime:
-        return FormatSettings::formatDateTime(v.toDateTime());
+        return formats.formatDateTime(v.toDateTime());
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default:
@@ -89,7 +91,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     const QVariant value = m_query->valueAt(index.row(), index.column());
     if (index.column() == m_checkColumn) {
         if (role == Qt::CheckStateRole)
-            return valueText(value) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+            return valueText(value, m_formats) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::EditRole)
             return value;
         if (role == Qt::TextAlignmentRole)
@@ -98,7 +100,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole:
-        return valueText(value);
+        return valueText(value, m_formats);
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole:

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include "session/FormatSettings.h"
 #include "session/db/Query.h"
 
 namespace korva {
@@ -36,15 +37,16 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    // Text of a value as the module shows it: Null is "", numbers and dates follow the module's
+    // Text of a value as the module shows it: Null is "", numbers and dates follow the session's
     // format settings.
-    static QString valueText(const QVariant& value);
+    static QString valueText(const QVariant& value, const FormatSettings& formats);
 
 private:
     void resetFromQuery();
     void syncFetchedRows();
 
     QPointer<Query> m_query;
+    const FormatSettings& m_formats;
     int m_rowCount = 0;
     int m_columnCount = 0;
     int m_fetchBatch = 256;

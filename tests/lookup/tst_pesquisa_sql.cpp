@@ -6,19 +6,18 @@ using namespace pesquisa_sql;
 class PesquisaSqlTest : public QObject {
     Q_OBJECT
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Database> db;
+    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
     {
         host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_pesquisa_sql"));
         createPesqTable(*host);
-        db = std::make_unique<korva::Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
     }
     void cleanupTestCase()
     {
-        db.reset();
+        session.reset();
         host.reset();
     }
     void payloads_data() { addPayloadRows(); }
@@ -28,8 +27,8 @@ private slots:
         QFETCH(int, caseOption);
         QFETCH(QString, op);
         QFETCH(QList<int>, expected);
-        QCOMPARE(runSearch(text, CaseOption(caseOption), op), expected);
-        QCOMPARE(rowCount(), 17);
+        QCOMPARE(runSearch(*session, text, CaseOption(caseOption), op), expected);
+        QCOMPARE(rowCount(*session), 17);
     }
 };
 

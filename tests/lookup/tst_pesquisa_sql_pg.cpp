@@ -6,7 +6,7 @@ using namespace pesquisa_sql;
 class PesquisaSqlPgTest : public QObject {
     Q_OBJECT
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Database> db;
+    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
@@ -14,12 +14,11 @@ private slots:
         KORVA_REQUIRE_POSTGRES();
         host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Postgres, QStringLiteral("tst_pesquisa_sql_pg"));
         createPesqTable(*host);
-        db = std::make_unique<korva::Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
     }
     void cleanupTestCase()
     {
-        db.reset();
+        session.reset();
         host.reset();
     }
     void payloads_data() { addPayloadRows(); }
@@ -29,8 +28,8 @@ private slots:
         QFETCH(int, caseOption);
         QFETCH(QString, op);
         QFETCH(QList<int>, expected);
-        QCOMPARE(runSearch(text, CaseOption(caseOption), op), expected);
-        QCOMPARE(rowCount(), 17);
+        QCOMPARE(runSearch(*session, text, CaseOption(caseOption), op), expected);
+        QCOMPARE(rowCount(*session), 17);
     }
 };
 

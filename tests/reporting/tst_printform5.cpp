@@ -2,9 +2,10 @@
 // and the form texts in the three languages.
 #include "reporting/TF_Print_Form5.h"
 #include "reporting/Translations.h"
-#include "session/DataModule.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/LanguageDispatcher.h"
+#include "session/Session.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,7 +20,8 @@ namespace {
 // A derived report screen as the contract asks: B_VisualizaClick overridden, B_Imprime bound to it.
 class ReportScreen : public TF_Print_Form5 {
 public:
-    ReportScreen()
+    explicit ReportScreen(korva::Session& session)
+        : TF_Print_Form5(session)
     {
         bindImprimeToVisualiza();
         setWindowTitle(QStringLiteral("Endereçamento de Produtos"));
@@ -51,6 +53,7 @@ public:
 
 class PrintForm5Test : public QObject {
     Q_OBJECT
+    korva::Session session;
     QStringList hook;
 
 private slots:
@@ -65,7 +68,7 @@ private slots:
     // the failure reaches the module's handler. The focused field's exit runs before the report.
     void guard()
     {
-        ReportScreen form;
+        ReportScreen form(session);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.edit1->setFocus();
@@ -95,7 +98,7 @@ private slots:
 
     void baseAloneDoesNothing()
     {
-        TF_Print_Form5 form;
+        TF_Print_Form5 form(session);
         form.B_Visualiza->click();
         form.B_Imprime->click();
         QVERIFY(hook.isEmpty());
@@ -108,7 +111,7 @@ private slots:
     // break in a multi-line box.
     void enterKey()
     {
-        ReportScreen form;
+        ReportScreen form(session);
         auto* memo = new QPlainTextEdit(&form);
         memo->setGeometry(150, 50, 100, 60);
         auto* grid = new QTableView(&form);
@@ -143,7 +146,7 @@ private slots:
     // Esc does not close; the hidden buttons' accelerators do nothing; Alt+S closes.
     void closeKeys()
     {
-        ReportScreen form;
+        ReportScreen form(session);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.edit1->setFocus();
@@ -161,13 +164,12 @@ private slots:
         QTRY_VERIFY(!form.isVisible());
     }
 
-    // The data module's dispatcher switches the toolbar texts; a derived screen's caption stays.
+    // The session's dispatcher switches the toolbar texts; a derived screen's caption stays.
     void languages()
     {
-        DataModule_Library = new TDataModule_Library();
-        TF_Print_Form5 base;
-        ReportScreen derived;
-        korva::LanguageDispatcher* dispatcher = DataModule_Library->siLangDispatcher_Main;
+        TF_Print_Form5 base(session);
+        ReportScreen derived(session);
+        korva::LanguageDispatcher* dispatcher = &session.languageDispatcher();
 
         dispatcher->setActiveLanguage(2);
         QCOMPARE(base.windowTitle(), QStringLiteral("Reporte"));
@@ -185,16 +187,13 @@ private slots:
         QCOMPARE(base.B_Envia->toolTip(), QStringLiteral("Send E-mail"));
         QCOMPARE(base.B_Visualiza->toolTip(), QStringLiteral("View the report on video"));
 
-        QCOMPARE(korva::translatedButtonText(QMessageBox::Ignore), QStringLiteral("&Ignore"));
+        QCOMPARE(korva::translatedButtonText(QMessageBox::Ignore, session.language()), QStringLiteral("&Ignore"));
         dispatcher->setActiveLanguage(2);
-        QCOMPARE(korva::translatedButtonText(QMessageBox::Ignore), QStringLiteral("&Pasar por alto"));
+        QCOMPARE(korva::translatedButtonText(QMessageBox::Ignore, session.language()), QStringLiteral("&Pasar por alto"));
         dispatcher->setActiveLanguage(1);
         QCOMPARE(base.B_Sair->text(), QStringLiteral("&Sair"));
         QCOMPARE(base.B_Visualiza->toolTip(), QStringLiteral("Exibir o relatório em vídeo"));
         QCOMPARE(derived.windowTitle(), QStringLiteral("Endereçamento de Produtos"));
-
-        delete DataModule_Library;
-        DataModule_Library = nullptr;
     }
 
     // The report screens opened at 45,100 instead of centred: owned by the module's hidden window, they
@@ -204,7 +203,7 @@ private slots:
         QWidget owner;
         owner.setAttribute(Qt::WA_DontShowOnScreen);
         owner.setGeometry(0, 0, 640, 480);
-        TF_Print_Form5 form(&owner);
+        TF_Print_Form5 form(session, &owner);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
@@ -224,7 +223,7 @@ private slots:
         QCOMPARE(box.windowTitle(), QStringLiteral("Information"));
         QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&No"));
         QCOMPARE(korva::translatedButtonText(QMessageBox::NoToAll, korva::LanguageSpanish), QStringLiteral("N&o a todo"));
-        QCOMPARE(korva::translatedCaption(korva::MessageCaption::Confirm), QStringLiteral("Confirm")); // no dispatcher
+        QCOMPARE(korva::translatedCaption(korva::MessageCaption::Confirm, session.language()), QStringLiteral("Confirm"));
         QCOMPARE(korva::translatedAllButtonText(korva::LanguageSpanish), QStringLiteral("&Todo"));
     }
 };
