@@ -251,6 +251,7 @@ void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* sender)
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*)
 {
     Relatorio->setDeviceType(QStringLiteral("Printer"));
+    Relatorio->setLanguage(m_session.language());
     Relatorio->print(this);
 }
 

@@ -13,6 +13,7 @@
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "core/FailureTexts.h"
+#include "session/LanguageDispatcher.h"
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
@@ -177,6 +178,28 @@ private slots:
 
         reconnect();
         renderSucceeds(m_dir.filePath(QStringLiteral("after-preview.pdf")));
+    }
+
+    // The lost-server text was Portuguese whatever the session spoke: it follows the session's language.
+    void lostServerTextInTheSessionLanguage()
+    {
+        m_session->languageDispatcher().setActiveLanguage(3);
+        korva::Query::setStatementHook([&](const QString& sql) {
+            if (isDetailStatement(sql))
+                halt();
+        });
+        QString failure;
+        try {
+            renderAddressingReportPdf(*m_session, 0, 0, m_dir.filePath(QStringLiteral("english.pdf")));
+        } catch (const korva::DatabaseError& e) {
+            failure = e.message();
+        }
+        korva::Query::setStatementHook(nullptr);
+        QVERIFY2(failure.startsWith(korva::lostServerText(3)), qPrintable(failure));
+        QVERIFY(korva::lostServerText(3) != korva::lostServerText(1));
+
+        reconnect();
+        renderSucceeds(m_dir.filePath(QStringLiteral("after-english.pdf")));
     }
 };
 
