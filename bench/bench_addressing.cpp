@@ -20,6 +20,7 @@
 #include "reports/addressing/AddressingReport.h"
 #include "reports/addressing/AddressingSql.h"
 #include "reports/addressing/HeadlessRender.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
@@ -47,14 +48,14 @@ namespace {
 
 using namespace korva::report::bench;
 
-void dbFloor(int& masterRows, long& detailRows)
+void dbFloor(korva::Session& session, int& masterRows, long& detailRows)
 {
-    korva::Query master;
+    korva::Query master(session);
     master.setSql(korva::addressing::masterStatement());
     master.setParamDouble(QStringLiteral("ALMOXARIFADO"), 0);
     master.setParamDouble(QStringLiteral("CAMARA"), 0);
     master.open();
-    korva::Query detail;
+    korva::Query detail(session);
     detail.setSql(korva::addressing::detailStatement());
     detail.setPlanEachOpen(true); // as the report's detail query
     masterRows = 0;
@@ -111,16 +112,16 @@ private:
 // The preview as the screen opens it, on a fresh report object each time: from the button (the
 // master query opened, the preview window made and shown, the layout run) to the viewer's first paint
 // of page 1. The times sorted.
-std::vector<double> firstPageRuns(int count)
+std::vector<double> firstPageRuns(korva::Session& session, int count)
 {
     std::vector<double> firstPages;
     for (int i = 0; i < count; ++i) {
-        AddressingReport report;
+        AddressingReport report(session);
         QElapsedTimer t;
         t.start();
         report.openMaster(0, 0);
         report.ppReport1->setDeviceType(QStringLiteral("Screen"));
-        TF_Preview preview;
+        TF_Preview preview(session);
         FirstPaintWatch watch(preview, t);
         QTimer::singleShot(60000, &preview, [&preview] { preview.done(0); }); // never hang on a silent preview
         preview.Execute(*report.ppReport1);
@@ -179,19 +180,19 @@ int main(int argc, char** argv)
                         double(s.elapsed()) / 1000, qlonglong(stats.addresses), qlonglong(stats.pallets),
                         qlonglong(stats.labels));
         }
-        korva::Database database;
-        database.adopt(QStringLiteral("bench_host"));
+        korva::Session session;
+        session.database().adopt(QStringLiteral("bench_host"));
         {
-            korva::Query company;
-            company.setSqlText(database.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
+            korva::Query company(session);
+            company.setSqlText(session.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
                                                                    {QStringLiteral(":empresa")}));
             company.setParamDouble(QStringLiteral("empresa"), 1);
             company.execSql();
         }
 
         if (firstPageOnly) {
-            firstPageRuns(1); // warm-up, not measured
-            printFirstPage(firstPageRuns(9));
+            firstPageRuns(session, 1); // warm-up, not measured
+            printFirstPage(firstPageRuns(session, 9));
             return 0;
         }
 
@@ -199,13 +200,13 @@ int main(int argc, char** argv)
         // memory is taken here, before the benchmark itself holds a laid-out document.
         int masterRows = 0;
         long detailRows = 0;
-        dbFloor(masterRows, detailRows);
+        dbFloor(session, masterRows, detailRows);
         resetPeak();
-        renderAddressingReportPdf(0, 0, pdf);
+        renderAddressingReportPdf(session, 0, 0, pdf);
         const long peakKb = statusKb("VmHWM");
         const qint64 pdfBytes = QFile(pdf).size();
 
-        AddressingReport report;
+        AddressingReport report(session);
         report.openMaster(0, 0);
         std::shared_ptr<Document> doc;
         const Timing layout = timeIt([&] { doc = report.ppReport1->generate(); });
@@ -215,8 +216,8 @@ int main(int argc, char** argv)
         // What is compared, round after round: the whole run against its floors. A further device is
         // one more entry; the ratio below reads the entries by name.
         const std::vector<NamedRun> runs = {
-            {"database floor", [&] { dbFloor(masterRows, detailRows); }},
-            {"whole PDF run", [&] { renderAddressingReportPdf(0, 0, pdf); }},
+            {"database floor", [&] { dbFloor(session, masterRows, detailRows); }},
+            {"whole PDF run", [&] { renderAddressingReportPdf(session, 0, 0, pdf); }},
             {"paint floor (QPdfWriter)", [&] {
                  writeFloor(floor, tmp.filePath(QStringLiteral("floor.pdf")), doc->pageWidthMm(), doc->pageHeightMm());
              }},
@@ -226,7 +227,7 @@ int main(int argc, char** argv)
         };
         const std::vector<RunResult> results = interleave(runs, rounds);
 
-        std::printf("backend %s\n", qPrintable(database.dialect().name()));
+        std::printf("backend %s\n", qPrintable(session.dialect().name()));
         std::printf("master rows %d, detail rows %ld, pages %d, primitives %zu\n", masterRows, detailRows,
                     doc->pageCount(), doc->primitiveCount());
         std::printf("medians of %d interleaved rounds, process CPU time (wall); the CPU time leaves out a database "
@@ -249,7 +250,7 @@ int main(int argc, char** argv)
         const RunResult& device = resultNamed(results, "PDF device, same pages");
         std::printf("PDF device on the same pages: %.2f x the paint floor's speed (CPU)\n",
                     paint.cpuMedian() / device.cpuMedian());
-        printFirstPage(firstPageRuns(5));
+        printFirstPage(firstPageRuns(session, 5));
         std::printf("peak RSS of the whole run %ld kB, PDF %lld bytes\n", peakKb, qlonglong(pdfBytes));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());

@@ -17,6 +17,7 @@
 #include "reporting/engine/DocumentSearch.h"
 #include "reporting/engine/Report.h"
 #include "reports/addressing/AddressingReport.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
@@ -150,15 +151,15 @@ void thumbnailBench(const std::shared_ptr<const Document>& doc)
 
 // From the button to the first paint of page 1 by the viewer, the side panel shown or hidden:
 // wall clock time and CPU time of this thread.
-Timing firstPageMs(bool panelShown)
+Timing firstPageMs(korva::Session& session, bool panelShown)
 {
-    AddressingReport report;
+    AddressingReport report(session);
     QElapsedTimer t;
     t.start();
     const double cpuStart = cpuMs();
     report.openMaster(0, 0);
     report.ppReport1->setDeviceType(QStringLiteral("Screen"));
-    TF_Preview preview;
+    TF_Preview preview(session);
     if (!panelShown)
         preview.navigation()->panelButton()->setChecked(false);
     double ms = -1;
@@ -220,11 +221,11 @@ int main(int argc, char** argv)
     }
     try {
         korva::hostdb::openConnection(url, QStringLiteral("bench_host"));
-        korva::Database database;
-        database.adopt(QStringLiteral("bench_host"));
+        korva::Session session;
+        session.database().adopt(QStringLiteral("bench_host"));
         {
-            korva::Query company;
-            company.setSqlText(database.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
+            korva::Query company(session);
+            company.setSqlText(session.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
                                                                    {QStringLiteral(":empresa")}));
             company.setParamDouble(QStringLiteral("empresa"), 1);
             company.execSql();
@@ -232,10 +233,10 @@ int main(int argc, char** argv)
 
         std::vector<Timing> shown;
         std::vector<Timing> hidden;
-        firstPageMs(true); // warm-up
+        firstPageMs(session, true); // warm-up
         for (int r = 0; r < runs; ++r) {
-            shown.push_back(firstPageMs(true));
-            hidden.push_back(firstPageMs(false));
+            shown.push_back(firstPageMs(session, true));
+            hidden.push_back(firstPageMs(session, false));
         }
         const auto median = [](std::vector<Timing> v, double Timing::*field) {
             std::sort(v.begin(), v.end(), [field](const Timing& a, const Timing& b) { return a.*field < b.*field; });
@@ -248,7 +249,7 @@ int main(int argc, char** argv)
         if (firstPageOnly)
             return 0;
 
-        AddressingReport report;
+        AddressingReport report(session);
         report.openMaster(0, 0);
         QElapsedTimer t;
         t.start();

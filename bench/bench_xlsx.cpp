@@ -7,6 +7,7 @@
 //   bench_xlsx [--rounds N] [--keep DIR] [rows...]   (default: 3 rounds; 10000 100000)
 #include "Rounds.h"
 #include "reporting/export/QueryExport.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 
@@ -45,9 +46,9 @@ const QString Statement = QStringLiteral(
     "'Câmara ' || (i % 40) AS camara, i * 0.25 AS peso, 'A' || i AS busca, i % 2 AS ativo, "
     "'Endereço ' || i AS endereco, i * 3 AS quantidade FROM n");
 
-void exportQuery(int rows, const QString& path)
+void exportQuery(korva::Session& session, int rows, const QString& path)
 {
-    korva::Query q;
+    korva::Query q(session);
     q.setSqlText(Statement);
     q.setParamDouble(QStringLiteral("ROWS"), rows);
     q.setUnidirectional(true); // measure the writer, not a cache of the rows already written
@@ -151,8 +152,8 @@ int main(int argc, char** argv)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
     db.setDatabaseName(dir.filePath(QStringLiteral("bench.sqlite")));
     db.open();
-    korva::Database database;
-    database.adopt(QStringLiteral("bench"));
+    korva::Session session;
+    session.database().adopt(QStringLiteral("bench"));
 
     std::printf("Medians of %d interleaved rounds, process CPU time; x_export: the export's speed against each.\n",
                 rounds);
@@ -162,7 +163,7 @@ int main(int argc, char** argv)
         const QString path = dir.filePath(QStringLiteral("export_%1.xlsx").arg(rows));
         const std::string queryPath = QFile::encodeName(dir.filePath(QStringLiteral("bare_query_%1.xlsx").arg(rows))).toStdString();
         const std::string valuesPath = QFile::encodeName(dir.filePath(QStringLiteral("bare_values_%1.xlsx").arg(rows))).toStdString();
-        const auto results = interleave({{"export", [&] { exportQuery(rows, path); }},
+        const auto results = interleave({{"export", [&] { exportQuery(session, rows, path); }},
                                          {"bare query", [&] { bareQueryLoop(rows, queryPath); }},
                                          {"bare values", [&] { bareLoop(rows, valuesPath); }}},
                                         rounds);
@@ -181,6 +182,6 @@ int main(int argc, char** argv)
             QFile::remove(file);
         }
     }
-    database.dropAdopted();
+    session.database().dropAdopted();
     return 0;
 }

@@ -34,9 +34,9 @@ const QLocale::Territory Territories[] = {QLocale::Brazil, QLocale::Spain, QLoca
 
 void roundTrip(double value)
 {
-    const QString text = FormatSettings::formatNumber(value);
+    const QString text = FormatSettings().formatNumber(value);
     bool ok = false;
-    const double back = FormatSettings::parseNumber(text, &ok);
+    const double back = FormatSettings().parseNumber(text, &ok);
     if (!ok || (back != value && !(std::isnan(value) && std::isnan(back))))
         fail("formatted number does not read back", text);
 }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString text = in.rest();
     bool ok = false;
-    const double read = FormatSettings::parseNumber(text, &ok);
+    const double read = FormatSettings().parseNumber(text, &ok);
     if (ok) {
         if (!std::isfinite(read))
             fail("text read as a non-finite number", text);

@@ -6,6 +6,7 @@
 #include "FuzzInput.h"
 
 #include "session/DataModule.h"
+#include "session/Session.h"
 #include "core/Errors.h"
 #include "session/Settings.h"
 
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     writeFile(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
-    static auto* dataModule = new TDataModule_Library;
+    static auto* session = new korva::Session;
+    static auto* dataModule = new TDataModule_Library(*session);
     try {
         dataModule->loadTranslation(scratchPath());
     } catch (const korva::Error&) {
@@ -90,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!dataModule->localizerActive())
         fail("an existing file left the localizer inactive", QString());
     // A key the file does not hold gives the fallback.
-    if (dataModule->gridText(QStringLiteral("no such key \x01"), QStringLiteral("fallback")) != QLatin1String("fallback"))
+    if (session->gridText(QStringLiteral("no such key \x01"), QStringLiteral("fallback")) != QLatin1String("fallback"))
         fail("a missing key did not give the fallback", QString());
     for (const char* key : {"cxSFilterBoolOperatorAnd", "", "a/b", "General/x"})
-        (void)dataModule->gridText(QString::fromLatin1(key), QStringLiteral("fallback"));
+        (void)session->gridText(QString::fromLatin1(key), QStringLiteral("fallback"));
     return 0;
 }

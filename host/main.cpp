@@ -7,6 +7,7 @@
 
 #include "reports/addressing/HeadlessRender.h"
 #include "core/Errors.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/hostdb/HostDatabase.h"
@@ -340,11 +341,10 @@ int renderCommand(const QStringList& arguments)
     if (command.usesDemoDatabase())
         prepareDemoDatabase(host.db());
     prepareHostSession(host.db(), company);
-    // The report's queries name "Data_Base": here that is a component on the host's own connection.
-    korva::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.adopt(kHostConnection);
-    renderAddressingReportPdf(warehouse, chamber, QFileInfo(pdf).absoluteFilePath());
+    // The report runs in a session of its own over the host's connection.
+    korva::Session session;
+    session.database().adopt(kHostConnection);
+    renderAddressingReportPdf(session, warehouse, chamber, QFileInfo(pdf).absoluteFilePath());
     printLine(stdout, QStringLiteral("PDF gravado: %1").arg(QFileInfo(pdf).absoluteFilePath()));
     return 0;
 }

@@ -1,12 +1,12 @@
 #include "errors/TF_Erro.h"
 
 #include "controls/WindowPlacement.h"
+#include "errors/ErrorFormSql.h"
 #include "errors/SecretMasking.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
-#include "session/db/Database.h"
-#include "session/db/Dialect.h"
+#include "session/Session.h"
 #include "session/db/Query.h"
 
 #include <QAction>
@@ -23,16 +23,14 @@
 
 #include <memory>
 
-TF_Erro* F_Erro = nullptr;
-
 namespace {
 
 const QString kAccountingMarker = QStringLiteral("CTB_ONLINE");
 
-void runProcedure(const QString& qualifiedName)
+void runProcedure(korva::Session& session, const QString& statement)
 {
-    korva::Query query;
-    query.setSql({query.database()->dialect().callProcedureSql(qualifiedName)});
+    korva::Query query(session);
+    query.setSql({statement});
     query.open();
     query.close();
 }
@@ -42,7 +40,7 @@ void runProcedure(const QString& qualifiedName)
 // normal way its failure is reported, on a way out by failure the first failure wins.
 class InconsistencyCleanup {
 public:
-    InconsistencyCleanup() = default;
+    explicit InconsistencyCleanup(korva::Session& session) : m_session(session) {}
     InconsistencyCleanup(const InconsistencyCleanup&) = delete;
     InconsistencyCleanup& operator=(const InconsistencyCleanup&) = delete;
     ~InconsistencyCleanup()
@@ -61,17 +59,17 @@ public:
     }
 
 private:
-    static void run()
+    void run()
     {
         std::exception_ptr firstFailure;
         try {
-            runProcedure(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia"));
+            runProcedure(m_session, korva::errors::resetInconsistenciesSql(m_session.dialect()));
         } catch (...) {
             firstFailure = std::current_exception();
         }
         try {
-            korva::Query query;
-            query.setSql({QStringLiteral("delete from korva_fis.inconsistencia_contabilizacao")});
+            korva::Query query(m_session);
+            query.setSql({korva::errors::deleteInconsistenciesSql()});
             query.execSql();
         } catch (...) {
             if (!firstFailure)
@@ -80,13 +78,15 @@ private:
         if (firstFailure)
             std::rethrow_exception(firstFailure);
     }
+    korva::Session& m_session;
     bool m_done = false;
 };
 
 } // namespace
 
-TF_Erro::TF_Erro(QWidget* owner)
+TF_Erro::TF_Erro(korva::Session& session, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
@@ -192,11 +192,8 @@ void TF_Erro::translateOrdinary(const QString& message)
     sMensagemTecnica = masked;
     m_friendlyText.clear();
     {
-        korva::Query query;
-        query.setSql({QStringLiteral("select ")
-                      + query.database()->dialect().functionCallExpr(QStringLiteral("korva.pkg_erro.mensagem_erro"),
-                                                                   {QStringLiteral(":1")})
-                      + QStringLiteral(" mensagem")});
+        korva::Query query(m_session);
+        query.setSql({korva::errors::friendlyMessageSql(m_session.dialect())});
         query.setParamText(QStringLiteral("1"), masked);
         query.open();
         m_friendlyText = korva::maskSecrets(query.field(QStringLiteral("mensagem")).asString());
@@ -209,9 +206,9 @@ void TF_Erro::translateOrdinary(const QString& message)
 
 void TF_Erro::translateAccounting()
 {
-    runProcedure(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia"));
+    runProcedure(m_session, korva::errors::recordInconsistenciesSql(m_session.dialect()));
 
-    InconsistencyCleanup cleanup;
+    InconsistencyCleanup cleanup(m_session);
     {
         QPointer<TF_ProcessarContabilizacaoInconsistencia> form;
         struct ScheduleDestruction {
@@ -223,8 +220,9 @@ void TF_Erro::translateAccounting()
             }
         } destroyLater{form};
 
-        form = new TF_ProcessarContabilizacaoInconsistencia(parentWidget());
-        F_ProcessarContabilizacaoInconsistencia = form;
+        form = new TF_ProcessarContabilizacaoInconsistencia(m_session, parentWidget());
+        if (m_inconsistencyListCreated)
+            m_inconsistencyListCreated(form);
         form->createForm();
         korva::Query& query = *form->Q_Inconsistencia;
         query.close();

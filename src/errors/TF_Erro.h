@@ -4,12 +4,18 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QToolButton;
+class TF_ProcessarContabilizacaoInconsistencia;
+
+namespace korva {
+class Session;
+}
 
 // The error form: shows the database's friendly text for a failure and keeps the technical text for
 // copying. Errors of the accounting postings ("CTB_ONLINE") list the recorded inconsistencies
@@ -17,8 +23,15 @@ class QToolButton;
 class TF_Erro : public QDialog {
     Q_OBJECT
 public:
-    explicit TF_Erro(QWidget* owner = nullptr);
+    explicit TF_Erro(korva::Session& session, QWidget* owner = nullptr);
     ~TF_Erro() override;
+
+    // Told of the inconsistency list each time the accounting branch creates one (the owner keeps
+    // track of the windows it shows).
+    void setInconsistencyListCreated(std::function<void(TF_ProcessarContabilizacaoInconsistencia*)> callback)
+    {
+        m_inconsistencyListCreated = std::move(callback);
+    }
 
     QLabel* Image1 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
@@ -46,9 +59,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    korva::Session& m_session;
+    std::function<void(TF_ProcessarContabilizacaoInconsistencia*)> m_inconsistencyListCreated;
     QString m_friendlyText; // of the last ordinary error (masked); empty when the database had none
     void translateOrdinary(const QString& message);
     void translateAccounting();
 };
-
-extern TF_Erro* F_Erro;

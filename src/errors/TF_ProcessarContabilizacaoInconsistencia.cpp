@@ -1,6 +1,7 @@
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include "controls/GridLayout.h"
+#include "errors/ErrorFormSql.h"
 #include "lookup/LookupCommon.h"
 #include "lookup/QueryTableModel.h"
 #include "reporting/engine/Band.h"
@@ -13,6 +14,7 @@
 #include "reporting/engine/SystemVariable.h"
 #include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
+#include "session/Session.h"
 #include "session/U_KORVA.h"
 #include "session/db/Query.h"
 
@@ -22,8 +24,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
 namespace {
 
@@ -41,8 +41,10 @@ const GridColumn kGridColumns[] = {
 
 } // namespace
 
-TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* owner)
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(korva::Session& session,
+                                                                                   QWidget* owner)
     : TF_Single_Form5(owner)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
@@ -53,14 +55,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                               QStringLiteral("Imprimir o relatório"));
     connect(B_Imprime, &QToolButton::clicked, this, [this] { korva::guarded([&] { B_ImprimeClick(B_Imprime); }); });
 
-    Q_Inconsistencia = new korva::Query(this);
+    Q_Inconsistencia = new korva::Query(session, this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
-    Q_Inconsistencia->setSql({QStringLiteral("select i.*,"),
-                              QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
-                              QStringLiteral("  from korva_fis.inconsistencia_contabilizacao i"),
-                              QStringLiteral("order by i.data,"),
-                              QStringLiteral("         i.especie"),
-                              QStringLiteral(" ")});
+    Q_Inconsistencia->setSql(korva::errors::inconsistencyListStatement());
     // Titles are set on every opening, before the grid's model reads them.
     connect(Q_Inconsistencia, &korva::Query::opened, this, [this] {
         for (const GridColumn& column : kGridColumns) {
@@ -72,7 +69,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     DS_Inconsistencia = new korva::QueryTableModel(Q_Inconsistencia, this);
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
-    cxGrid1 = new korva::LookupGrid(this);
+    cxGrid1 = new korva::LookupGrid(session, this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -101,8 +98,6 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
     // model it feeds would report the reset to this form, whose own part is gone by then.
     Q_Inconsistencia->disconnect(this);
     DS_Inconsistencia->disconnect(this);
-    if (F_ProcessarContabilizacaoInconsistencia == this)
-        F_ProcessarContabilizacaoInconsistencia = nullptr;
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::refreshFooter()
@@ -230,18 +225,19 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport()
     page->setGeometryMm(width - 12, 2.5, 0, 4.5);
 }
 
-QString TF_ProcessarContabilizacaoInconsistencia::periodText(const QDate& from, const QDate& to)
+QString TF_ProcessarContabilizacaoInconsistencia::periodText(const QDate& from, const QDate& to) const
 {
-    return korva::FormatSettings::formatDate(from) + QStringLiteral(" a ") + korva::FormatSettings::formatDate(to);
+    const korva::FormatSettings& formats = m_session.formats();
+    return formats.formatDate(from) + QStringLiteral(" a ") + formats.formatDate(to);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* sender)
 {
     TF_Single_Form5::FormCreate(sender);
     Q_Inconsistencia->open();
-    sEmpresaContabil = korva::NomeEmpresa(korva::EmpresaAtual().toDouble());
-    const QDate from = korva::DataHoraServidor().date();
-    const QDate to = korva::DataHoraServidor().date();
+    sEmpresaContabil = korva::NomeEmpresa(m_session, korva::EmpresaAtual(m_session).toDouble());
+    const QDate from = korva::DataHoraServidor(m_session).date();
+    const QDate to = korva::DataHoraServidor(m_session).date();
     sPeriodoContabil = periodText(from, to);
 }
 
@@ -255,6 +251,7 @@ void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* sender)
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*)
 {
     Relatorio->setDeviceType(QStringLiteral("Printer"));
+    Relatorio->setLanguage(m_session.language());
     Relatorio->print(this);
 }
 

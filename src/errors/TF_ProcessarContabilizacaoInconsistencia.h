@@ -10,6 +10,7 @@ class QTableView;
 namespace korva {
 class Query;
 class QueryTableModel;
+class Session;
 namespace report {
 class DataPipeline;
 class Label;
@@ -21,7 +22,7 @@ class Report;
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     Q_OBJECT
 public:
-    explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* owner = nullptr);
+    explicit TF_ProcessarContabilizacaoInconsistencia(korva::Session& session, QWidget* owner = nullptr);
     ~TF_ProcessarContabilizacaoInconsistencia() override;
 
     QToolButton* B_Imprime = nullptr;
@@ -41,13 +42,11 @@ public:
     virtual void B_ImprimeClick(QObject* sender);
     virtual void RelatorioBeforePrint(QObject* sender);
 
-    // "from a to" in the module's short date format.
-    static QString periodText(const QDate& from, const QDate& to);
+    // "from a to" in the session's short date format.
+    QString periodText(const QDate& from, const QDate& to) const;
 
 private:
+    korva::Session& m_session;
     void buildReport();
     void refreshFooter();
 };
-
-// Set while the accounting branch of the error form shows the list.
-extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;

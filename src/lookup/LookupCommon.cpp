@@ -5,7 +5,7 @@
 #include "controls/ToolBarKit.h"
 #include "controls/WindowPlacement.h"
 #include "lookup/QueryTableModel.h"
-#include "session/DataModule.h"
+#include "session/Session.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
@@ -27,20 +27,19 @@
 
 namespace korva {
 
-LookupGrid::LookupGrid(QWidget* parent)
+LookupGrid::LookupGrid(Session& session, QWidget* parent)
     : QTableView(parent)
+    , m_session(session)
 {
 }
 
-QString LookupGrid::noticeText()
+QString LookupGrid::noticeText() const
 {
-    int language = 1;
-    if (DataModule_Library && DataModule_Library->siLangDispatcher_Main)
-        language = DataModule_Library->siLangDispatcher_Main->activeLanguage();
+    const int language = m_session.language();
     const QString builtIn = language == 2   ? QStringLiteral("<No hay datos para mostrar>")
                             : language == 3 ? QStringLiteral("<No data to display>")
                                             : QStringLiteral("<Nenhum dado para exibir>");
-    return DataModule_Library ? DataModule_Library->gridText(QStringLiteral("sGridNoDataInfo"), builtIn) : builtIn;
+    return m_session.gridText(QStringLiteral("sGridNoDataInfo"), builtIn);
 }
 
 QString LookupGrid::noticeShown() const
@@ -121,11 +120,12 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& captio
 }
 } // namespace
 
-LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
+LookupDialogBase::LookupDialogBase(Session& session, QWidget* owner, const Options& options)
     : QDialog(owner)
+    , m_session(session)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
-    Query = new korva::Query(this);
+    Query = new korva::Query(session, this);
     Query->setObjectName(QStringLiteral("Query"));
     model = new QueryTableModel(Query, this);
     model->setObjectName(QStringLiteral("DataSource1"));
@@ -203,7 +203,7 @@ LookupDialogBase::LookupDialogBase(QWidget* owner, const Options& options)
     caseRow->addWidget(RadioIdentico);
     caseRow->addStretch(1);
 
-    DBGrid1 = new LookupGrid(this);
+    DBGrid1 = new LookupGrid(session, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(model);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

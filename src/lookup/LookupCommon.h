@@ -21,6 +21,7 @@ class QToolButton;
 namespace korva {
 class Query;
 class QueryTableModel;
+class Session;
 }
 
 #include <QTableView>
@@ -33,11 +34,11 @@ namespace korva {
 class LookupGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit LookupGrid(QWidget* parent = nullptr);
+    LookupGrid(Session& session, QWidget* parent = nullptr);
 
     // The notice an empty grid shows: the grid text "sGridNoDataInfo" of the translation file, else
-    // the built-in text of the active language.
-    static QString noticeText();
+    // the built-in text of the session's language.
+    QString noticeText() const;
     // The notice on screen now: empty while the grid has rows.
     QString noticeShown() const;
 
@@ -49,6 +50,8 @@ protected:
 
 private:
     void fetchWhileLastRowVisible();
+
+    Session& m_session;
 };
 
 } // namespace korva
@@ -70,7 +73,7 @@ public:
         QString searchCaption = QStringLiteral("&Localizar");
     };
 
-    LookupDialogBase(QWidget* owner, const Options& options);
+    LookupDialogBase(Session& session, QWidget* owner, const Options& options);
     ~LookupDialogBase() override;
 
     QFrame* Panel_ToolBar = nullptr;
@@ -107,6 +110,8 @@ public:
 
     statement::CaseOption caseOption() const;
 
+    Session& session() const { return m_session; }
+
 protected:
     // Assigns a popup menu to a control: its context menu and its shortcuts.
     void setPopupMenu(QWidget* control, QMenu* menu);
@@ -137,6 +142,7 @@ private:
     bool previewKey(QWidget* target, QKeyEvent* event);
     bool tryShortcut(QWidget* focused, const QKeySequence& key);
 
+    Session& m_session;
     QHash<QWidget*, QMenu*> m_popupMenus;
 };
 

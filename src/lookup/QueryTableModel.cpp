@@ -1,6 +1,8 @@
 #include "lookup/QueryTableModel.h"
 
 #include "session/ExceptionHook.h"
+#include "session/FormatSettings.h"
+#include "session/Session.h"
 #include "session/db/DisplayText.h"
 #include "session/db/Query.h"
 
@@ -9,6 +11,7 @@ namespace korva {
 QueryTableModel::QueryTableModel(Query* query, QObject* parent)
     : QAbstractTableModel(parent)
     , m_query(query)
+    , m_formats(query->session().formats())
 {
     Q_ASSERT(query);
     // A list is read as far as the user scrolls; what nobody looked at is not worth reading on close.
@@ -63,6 +66,8 @@ int QueryTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_columnCount;
 }
 
+#include "session/FormatSettings.h"
+#include "session/Session.h"
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !m_query || index.row() >= m_rowCount || index.column() >= m_columnCount)
@@ -70,7 +75,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     const QVariant value = m_query->valueAt(index.row(), index.column());
     if (index.column() == m_checkColumn) {
         if (role == Qt::CheckStateRole)
-            return displayText(value) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+            return displayText(value, m_formats) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::EditRole)
             return value;
         if (role == Qt::TextAlignmentRole)
@@ -79,7 +84,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(value);
+        return displayText(value, m_formats);
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole:

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include "session/FormatSettings.h"
 #include "session/db/Query.h"
 
 namespace korva {
@@ -41,6 +42,7 @@ private:
     void syncFetchedRows();
 
     QPointer<Query> m_query;
+    const FormatSettings& m_formats;
     int m_rowCount = 0;
     int m_columnCount = 0;
     int m_fetchBatch = 256;

@@ -29,8 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
-
 namespace {
 
 QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& caption)
@@ -141,14 +139,14 @@ void OrdenarGrid(QTableView* grid, int column)
     });
 }
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
+TF_PesquisaGlobal::TF_PesquisaGlobal(korva::Session& session, QWidget* owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(426, 336);
 
-    Query = new korva::Query(this);
+    Query = new korva::Query(session, this);
     Query->setObjectName(QStringLiteral("Query"));
 
     auto* layout = new QVBoxLayout(this);

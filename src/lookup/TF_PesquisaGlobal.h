@@ -17,6 +17,7 @@ class QToolButton;
 namespace korva {
 class Query;
 class QueryTableModel;
+class Session;
 }
 
 // Statement rewrite of the basic lookup dialog's title click. The statement is taken as one text
@@ -33,7 +34,7 @@ struct GridOrderRewrite {
 class TF_PesquisaGlobal : public QDialog {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal(QWidget* owner = nullptr);
+    explicit TF_PesquisaGlobal(korva::Session& session, QWidget* owner = nullptr);
     ~TF_PesquisaGlobal() override;
 
     // Position, counted from 1, of the column whose value Open returns.
@@ -90,5 +91,3 @@ private:
 // rejects shows "Erro no filtro!", puts the previous statement back and re-opens it; the action then
 // ends silently. Never throws: other failures reach the application-wide handler.
 void OrdenarGrid(QTableView* grid, int column);
-
-extern TF_PesquisaGlobal* F_PesquisaGlobal;

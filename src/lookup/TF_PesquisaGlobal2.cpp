@@ -12,8 +12,6 @@
 #include <QTableView>
 #include <QToolButton>
 
-TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
-
 using namespace korva;
 
 namespace {
@@ -29,8 +27,8 @@ LookupDialogBase::Options options2()
 }
 } // namespace
 
-TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
-    : LookupDialogBase(owner, options2())
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(korva::Session& session, QWidget* owner)
+    : LookupDialogBase(session, owner, options2())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
     resize(705, 440);

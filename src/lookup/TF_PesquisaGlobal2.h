@@ -8,7 +8,7 @@
 class TF_PesquisaGlobal2 : public korva::LookupDialogBase {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal2(QWidget* owner = nullptr);
+    explicit TF_PesquisaGlobal2(korva::Session& session, QWidget* owner = nullptr);
     ~TF_PesquisaGlobal2() override;
 
     QToolButton*& B_Pesquisa = B_Localiza;
@@ -22,4 +22,3 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-extern TF_PesquisaGlobal2* F_PesquisaGlobal2;

@@ -13,8 +13,6 @@
 #include <QTableView>
 #include <QToolButton>
 
-TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
-
 using namespace korva;
 
 namespace {
@@ -30,8 +28,8 @@ LookupDialogBase::Options options5()
 bool isRowId(const QString& name) { return name.toUpper() == QLatin1String("ROWID"); }
 } // namespace
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
-    : LookupDialogBase(owner, options5())
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(korva::Session& session, QWidget* owner)
+    : LookupDialogBase(session, owner, options5())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     resize(540, 438);

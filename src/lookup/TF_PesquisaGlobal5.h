@@ -10,7 +10,7 @@
 class TF_PesquisaGlobal5 : public korva::LookupDialogBase {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal5(QWidget* owner = nullptr);
+    explicit TF_PesquisaGlobal5(korva::Session& session, QWidget* owner = nullptr);
     ~TF_PesquisaGlobal5() override;
 
     // ResultField: column (from 1) of the caller's statement whose value is returned.
@@ -28,5 +28,3 @@ protected:
     void queryOpened() override;
 };
 
-// The module-wide instance, created at load and destroyed by LibExit.
-extern TF_PesquisaGlobal5* F_PesquisaGlobal5;

@@ -4,6 +4,7 @@
 #include "lookup/QueryTableModel.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/Session.h"
 #include "session/db/Query.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 #include <climits>
-
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 using namespace korva;
 
@@ -81,8 +80,8 @@ QToolButton* markButton(QWidget* parent, const char* name, const QString& glyph,
 }
 } // namespace
 
-TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
-    : LookupDialogBase(owner, optionsReport())
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(korva::Session& session, QWidget* owner)
+    : LookupDialogBase(session, owner, optionsReport())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     resize(526, 380);
@@ -301,7 +300,7 @@ void TF_PesquisaGlobal5Report::setAllMarks(int mode)
     for (int row = 0; row < Query->fetchedRowCount(); ++row) {
         int value = mode;
         if (mode < 0)
-            value = displayText(Query->valueAt(row, m_selectionColumn)) == QLatin1String("0") ? 1 : 0;
+            value = displayText(Query->valueAt(row, m_selectionColumn), session().formats()) == QLatin1String("0") ? 1 : 0;
         Query->setLocalValue(row, m_selectionColumn, value);
     }
     setCurrentRow(current);
@@ -316,7 +315,7 @@ QStringList TF_PesquisaGlobal5Report::readResult()
     QStringList list;
     auto rowTexts = [&](int row) {
         for (int c = 0; c < Query->fieldCount(); ++c)
-            list.append(displayText(Query->valueAt(row, c)));
+            list.append(displayText(Query->valueAt(row, c), session().formats()));
     };
     if (!m_multi) {
         rowTexts(Query->recNo());
@@ -332,7 +331,7 @@ QStringList TF_PesquisaGlobal5Report::readResult()
         throw Error(QStringLiteral("Field index %1 out of range").arg(resultField));
     Query->fetchMore(INT_MAX);
     for (int row = 0; row < Query->fetchedRowCount(); ++row)
-        if (displayText(Query->valueAt(row, m_selectionColumn)) == QLatin1String("1"))
-            list.append(displayText(Query->valueAt(row, resultField)));
+        if (displayText(Query->valueAt(row, m_selectionColumn), session().formats()) == QLatin1String("1"))
+            list.append(displayText(Query->valueAt(row, resultField), session().formats()));
     return list;
 }

@@ -27,7 +27,7 @@ struct TParametrosPesquisa {
 class TF_PesquisaGlobal5Report : public korva::LookupDialogBase {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal5Report(QWidget* owner = nullptr);
+    explicit TF_PesquisaGlobal5Report(korva::Session& session, QWidget* owner = nullptr);
     ~TF_PesquisaGlobal5Report() override;
 
     TParametrosPesquisa parametrosPesquisa;
@@ -74,5 +74,3 @@ private:
     int m_columnsShown = 0;
 };
 
-// The module-wide instance, created at load and destroyed by LibExit.
-extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;

@@ -8,6 +8,7 @@
 #include "reports/addressing/TF_REnderecamentoProduto.h"
 #include "session/DataModule.h"
 #include "core/Errors.h"
+#include "session/Session.h"
 #include "session/U_KORVA.h"
 #include "session/db/Database.h"
 
@@ -64,13 +65,14 @@ extern "C" void DBSync(void*, const char* connection, void*)
 
     app.applicationWindow();
     app.installErrorFormHook();
+    korva::Session& session = app.session();
     korva::Database& database = *DataModule_Library->Database1;
     database.closeDataSets();
     database.close();
     database.adopt(name);
     // Runs on the host's connection and deletes the rows it read. When it fails, the component keeps
     // the host's connection with its previous parameters and the language stays as it was.
-    const QString parameters = korva::ParametrosSessao();
+    const QString parameters = korva::ParametrosSessao(session);
     // The parameter list can only change while the component holds no connection.
     database.dropAdopted();
     database.setParamsText(parameters);
@@ -84,10 +86,9 @@ extern "C" void Ex_F_REnderecamentoProduto(void*, bool modal)
     ModuleApplication& app = ModuleApplication::instance();
     app.enterEntryPoint();
 
-    F_REnderecamentoProduto = new TF_REnderecamentoProduto(app.applicationWindow());
-    ScreenGuard guard(F_REnderecamentoProduto);
+    ScreenGuard guard(app.createAddressingScreen());
     // Both clocks are read in either mode; only a modal call compares them.
-    const QDateTime server = korva::DataHoraServidor();
+    const QDateTime server = korva::DataHoraServidor(app.session());
     const QDateTime local = QDateTime::currentDateTime();
 
     if (!modal) {

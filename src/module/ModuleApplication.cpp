@@ -1,23 +1,62 @@
 #include "module/ModuleApplication.h"
 
 #include "errors/TF_Erro.h"
+#include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
+#include "reporting/TF_Preview.h"
+#include "reporting/TF_RelatorioExportar.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
 #include "session/DataModule.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
+#include "session/Session.h"
 #include "session/U_KORVA.h"
-#include "session/db/Database.h"
 
 #include <QApplication>
+#include <QMessageBox>
+
+TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+TF_Erro* F_Erro = nullptr;
+TDataModule_Library* DataModule_Library = nullptr;
+TF_REnderecamentoProduto* F_REnderecamentoProduto = nullptr;
+TF_Preview* F_Preview = nullptr;
+// The report base form is never shown on its own: its variable stays empty.
+TF_Print_Form5* F_Print_Form5 = nullptr;
+TF_RelatorioExportar* F_RelatorioExportar = nullptr;
+TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
 namespace korva {
 
 namespace {
+
+// Holds `window` in `variable` until it is destroyed (or another window takes the variable).
+template <class T>
+void track(T*& variable, T* window)
+{
+    variable = window;
+    QObject::connect(window, &QObject::destroyed, [&variable, window] {
+        if (variable == window)
+            variable = nullptr;
+    });
+}
+
+// A failure that reached no handler (before DBSync installed the error form, or from the handler
+// itself).
+void showPlainMessage(std::exception_ptr error)
+{
+    const QString text = exceptionMessage(error);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Erro"), text);
+    else
+        qWarning("%s", qPrintable(text));
+}
 
 // Takes the object out of its module-wide variable before destroying it, so that nothing reached
 // from the destructor sees a half-destroyed object through the variable.
@@ -41,10 +80,9 @@ ModuleApplication& ModuleApplication::instance()
 ModuleApplication::ModuleApplication()
 {
     // Static objects are destroyed in the reverse order of their construction. The module-wide
-    // objects this one destroys at unload reach these from their destructors (the database leaves
-    // the registry, a single-record form clears the active form's name), so they are made to exist
-    // before this object: then they are destroyed after it.
-    (void)Database::find(QString());
+    // objects this one destroys at unload reach these from their destructors (a single-record form
+    // clears the active form's name), so they are made to exist before this object: then they are
+    // destroyed after it.
     (void)nomeFormAtivo();
 }
 
@@ -57,13 +95,22 @@ ModuleApplication::~ModuleApplication()
         if (hasExceptionHandler())
             clearExceptionHandler();
         F_REnderecamentoProduto = nullptr;
+        F_Preview = nullptr;
+        F_RelatorioExportar = nullptr;
+        F_ProcessarContabilizacaoInconsistencia = nullptr;
         F_PesquisaGlobal = nullptr;
         F_PesquisaGlobal2 = nullptr;
         F_PesquisaGlobal5 = nullptr;
         F_PesquisaGlobal5Report = nullptr;
         F_Erro = nullptr;
         DataModule_Library = nullptr;
+        if (m_session)
+            m_session->setParent(nullptr);
         delete m_window.data();
+        // After every window that was handed the session.
+        m_session.reset();
+    } else {
+        (void)m_session.release();
     }
     if (m_ownApplication && QApplication::instance() == m_ownApplication.get())
         m_ownApplication.reset();
@@ -124,22 +171,51 @@ QWidget* ModuleApplication::applicationWindow()
 void ModuleApplication::startUp()
 {
     QWidget* owner = applicationWindow();
+    setFallbackExceptionHandler(showPlainMessage);
     // Each step creates only what is missing, so a start-up retried after a failure goes on from
     // where it stopped and keeps the creation order.
+    if (!m_session) {
+        // Under the application window with everything else the module owns, but released
+        // explicitly, after the windows that were handed it.
+        m_session = std::make_unique<Session>();
+        m_session->setParent(owner);
+    }
+    Session& session = *m_session;
     if (!F_PesquisaGlobal)
-        F_PesquisaGlobal = new TF_PesquisaGlobal(owner);
+        F_PesquisaGlobal = new TF_PesquisaGlobal(session, owner);
     if (!F_PesquisaGlobal2)
-        F_PesquisaGlobal2 = new TF_PesquisaGlobal2(owner);
+        F_PesquisaGlobal2 = new TF_PesquisaGlobal2(session, owner);
     if (!F_PesquisaGlobal5)
-        F_PesquisaGlobal5 = new TF_PesquisaGlobal5(owner);
+        F_PesquisaGlobal5 = new TF_PesquisaGlobal5(session, owner);
     if (!F_PesquisaGlobal5Report)
-        F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(owner);
-    if (!F_Erro)
-        F_Erro = new TF_Erro(owner);
-    if (!DataModule_Library)
-        DataModule_Library = new TDataModule_Library(owner);
-    FormatSettings::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+        F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(session, owner);
+    if (!F_Erro) {
+        F_Erro = new TF_Erro(session, owner);
+        F_Erro->setInconsistencyListCreated(
+            [](TF_ProcessarContabilizacaoInconsistencia* list) { track(F_ProcessarContabilizacaoInconsistencia, list); });
+    }
+    if (!DataModule_Library) {
+        DataModule_Library = new TDataModule_Library(session, owner);
+        DataModule_Library->setObjectName(QStringLiteral("DataModule_Library"));
+    }
+    session.formats().setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
     m_started = true;
+}
+
+Session& ModuleApplication::session()
+{
+    if (!m_session)
+        throw Error(QStringLiteral("O módulo não foi iniciado"));
+    return *m_session;
+}
+
+TF_REnderecamentoProduto* ModuleApplication::createAddressingScreen()
+{
+    auto* screen = new TF_REnderecamentoProduto(session(), *F_PesquisaGlobal5Report, applicationWindow());
+    screen->setPreviewCreated([](TF_Preview* preview) { track(F_Preview, preview); });
+    screen->setExportDialogCreated([](TF_RelatorioExportar* dialog) { track(F_RelatorioExportar, dialog); });
+    F_REnderecamentoProduto = screen;
+    return screen;
 }
 
 void ModuleApplication::installErrorFormHook()
@@ -166,9 +242,10 @@ void ModuleApplication::release()
     // The hook calls into the error form: it goes first.
     clearExceptionHandler();
     destroyModuleObject(F_Erro);
-    // Destroying the data module destroys Database1: an adopted host connection is only dropped,
-    // an own connection is closed.
+    // Then the session, which destroys Database1: an adopted host connection is only dropped, an own
+    // connection is closed.
     destroyModuleObject(DataModule_Library);
+    m_session.reset();
     m_started = false;
 
     if (m_loadFailure) {

@@ -6,8 +6,9 @@
 #include "reporting/TF_Preview.h"
 #include "reporting/ThumbnailPanel.h"
 #include "reporting/Translations.h"
-#include "session/DataModule.h"
 #include "session/ExceptionHook.h"
+#include "session/LanguageDispatcher.h"
+#include "session/Session.h"
 
 #include <QAction>
 #include <QEvent>
@@ -173,12 +174,10 @@ PreviewNavigation::PreviewNavigation(TF_Preview& preview)
               QStringLiteral("Miniaturas"), QStringLiteral("Thumbnails"));
     t.setText(QStringLiteral("ContagemLocalizar"), P::Caption, QStringLiteral("%1 de %2"), QStringLiteral("%1 de %2"),
               QStringLiteral("%1 of %2"));
-    if (DataModule_Library && DataModule_Library->siLangDispatcher_Main) {
-        korva::LanguageDispatcher* dispatcher = DataModule_Library->siLangDispatcher_Main;
-        connect(dispatcher, &korva::LanguageDispatcher::languageChanged, this,
-                [this](int language) { setLanguage(language); });
-    }
-    setLanguage(korva::activeLanguage());
+    korva::Session& session = preview.session();
+    connect(&session.languageDispatcher(), &korva::LanguageDispatcher::languageChanged, this,
+            [this](int language) { setLanguage(language); });
+    setLanguage(session.language());
 }
 
 bool PreviewNavigation::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 #include "reporting/export/QueryExport.h"
 #include "reporting/export/SpreadsheetAutomation.h"
 #include "session/FormatSettings.h"
+#include "session/Session.h"
 #include "session/db/Query.h"
 
 #include <QFileInfo>
@@ -19,47 +20,49 @@ namespace {
 const QString kOverwrite = QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?");
 const QString kExported = QStringLiteral("Relatório exportado com sucesso");
 
-bool confirmOverwrite(QWidget* parent, const QString& path)
+bool confirmOverwrite(QWidget* parent, const QString& path, int language)
 {
     if (!QFileInfo::exists(path))
         return true;
-    return message(parent, QMessageBox::Warning, kOverwrite, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return message(parent, language, QMessageBox::Warning, kOverwrite, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-// A message under its own caption, with buttons in the active language.
-QMessageBox::StandardButton titledMessage(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+// A message under its own caption, with buttons in `language`.
+QMessageBox::StandardButton titledMessage(QWidget* parent, int language, QMessageBox::Icon icon, const QString& caption,
                                           const QString& text, QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, caption, text, buttons, parent);
-    translateMessageBox(box, MessageCaption::Information);
+    translateMessageBox(box, MessageCaption::Information, language);
     box.setWindowTitle(caption);
     return QMessageBox::StandardButton(box.exec());
 }
 } // namespace
 
-QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+QMessageBox::StandardButton message(QWidget* parent, int language, QMessageBox::Icon icon, const QString& text,
                                     QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, QString(), text, buttons, parent);
     translateMessageBox(box, icon == QMessageBox::Warning  ? MessageCaption::Warning
                              : icon == QMessageBox::Critical ? MessageCaption::Error
                              : icon == QMessageBox::Question ? MessageCaption::Confirm
-                                                             : MessageCaption::Information);
+                                                             : MessageCaption::Information,
+                       language);
     return QMessageBox::StandardButton(box.exec());
 }
 
 void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, const QString& caminho)
 {
+    const int language = Q_Registro.session().language();
     try {
         ++state.xlsEmptySheets;
         writeQueryWorkbook(Q_Registro, caminho, state.xlsEmptySheets);
-        const auto answer = titledMessage(parent, QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
+        const auto answer = titledMessage(parent, language, QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
                                           QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
                                           QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
-            abrir_planilha(parent, state, caminho);
+            abrir_planilha(parent, state, caminho, language);
     } catch (const std::exception&) {
-        message(parent, QMessageBox::Information,
+        message(parent, language, QMessageBox::Information,
                 QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
                                "programa: Office ou OpenOffice."));
     }
@@ -67,7 +70,8 @@ void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, con
 
 void exportar_excel(QWidget* parent, Query& Q_Registro, const QString& caminho, int NumeroTotalColunas)
 {
-    if (!confirmOverwrite(parent, caminho))
+    const int language = Q_Registro.session().language();
+    if (!confirmOverwrite(parent, caminho, language))
         return;
     std::unique_ptr<automation::SpreadsheetApplication> excel =
         automation::createSpreadsheetApplication(QStringLiteral("Excel.Application"));
@@ -79,11 +83,13 @@ void exportar_excel(QWidget* parent, Query& Q_Registro, const QString& caminho, 
         sheet = &books.Item(1).WorkSheets(books.Item(1).sheetCount());
     {
         WaitCursor wait;
-        writeQueryToWorksheet(Q_Registro, *sheet, NumeroTotalColunas, QLocale(), FormatSettings::shortDateFormat());
+        writeQueryToWorksheet(Q_Registro, *sheet, NumeroTotalColunas, QLocale(),
+                              Q_Registro.session().formats().shortDateFormat());
     }
+    books.Item(1).setLanguage(language);
     books.Item(1).SaveAs(caminho);
     excel->Quit();
-    message(parent, QMessageBox::Information, kExported);
+    message(parent, language, QMessageBox::Information, kExported);
 }
 
 void abrir_excel(ExportState& state, const QString& caminho)
@@ -107,7 +113,7 @@ void abrir_openoffice(ExportState& state, const QString& caminho)
     state.OpenOffice->loadComponentFromURL(url, QStringLiteral("_blank"), 0);
 }
 
-void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho)
+void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho, int language)
 {
     try {
         abrir_excel(state, caminho);
@@ -119,21 +125,22 @@ void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho)
         return;
     } catch (const std::exception&) {
     }
-    titledMessage(parent, QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
+    titledMessage(parent, language, QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
                   QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
                                  "Verifique se algum destes softwares estão instalado!"),
                   QMessageBox::Ok);
 }
 
-void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& caminho)
+void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& caminho, int language)
 {
-    if (!confirmOverwrite(parent, caminho))
+    if (!confirmOverwrite(parent, caminho, language))
         return;
+    ppRelatorio.setLanguage(language);
     ppRelatorio.setDeviceType(QStringLiteral("PDFFile"));
     ppRelatorio.setTextFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
     ppRelatorio.print(parent);
-    message(parent, QMessageBox::Information, kExported);
+    message(parent, language, QMessageBox::Information, kExported);
 }
 
 } // namespace korva::exports

@@ -3,6 +3,7 @@
 #include "reporting/TF_Preview.h"
 #include "reporting/engine/Report.h"
 #include "core/Errors.h"
+#include "session/Session.h"
 
 #include <QScopeGuard>
 #include <QWidget>
@@ -11,8 +12,9 @@
 
 namespace korva {
 
-ReportRunner::ReportRunner(QWidget* form)
+ReportRunner::ReportRunner(QWidget* form, Session& session)
     : m_form(form)
+    , m_session(session)
 {
 }
 
@@ -31,18 +33,16 @@ void ReportRunner::run(const std::function<void()>& action)
 void ReportRunner::preview(report::Report& report)
 {
     report.setDeviceType(QStringLiteral("Screen"));
-    auto window = std::make_unique<TF_Preview>(m_form);
-    F_Preview = window.get();
-    const auto release = qScopeGuard([&] {
-        window.reset();
-        F_Preview = nullptr;
-    });
-    F_Preview->Execute(report);
+    auto window = std::make_unique<TF_Preview>(m_session, m_form);
+    if (m_previewCreated)
+        m_previewCreated(window.get());
+    window->Execute(report);
 }
 
 void ReportRunner::print(report::Report& report)
 {
     report.setDeviceType(QStringLiteral("Printer"));
+    report.setLanguage(m_session.language());
     report.print(m_form);
 }
 

@@ -8,6 +8,7 @@
 #include "reporting/engine/Report.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/Session.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,8 +24,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-TF_Preview* F_Preview = nullptr;
 
 namespace {
 
@@ -178,8 +177,9 @@ QAction* makeSeparator(QWidget* window, QMenu* menu, const QString& name)
 
 } // namespace
 
-TF_Preview::TF_Preview(QWidget* parent)
+TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     : QDialog(parent)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
@@ -319,14 +319,11 @@ TF_Preview::TF_Preview(QWidget* parent)
     connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
 }
 
-TF_Preview::~TF_Preview()
-{
-    if (F_Preview == this)
-        F_Preview = nullptr;
-}
+TF_Preview::~TF_Preview() = default;
 
 void TF_Preview::Execute(korva::report::Report& Report)
 {
+    Report.setLanguage(m_session.language());
     ppViewer1->setReport(&Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();

@@ -12,9 +12,12 @@ class TNumEdit;
 class PreviewNavigation;
 class ReportViewer;
 
-namespace korva::report {
+namespace korva {
+class Session;
+namespace report {
 class Report;
 }
+} // namespace korva
 
 // Preview window of a generated report: paging, page field, zoom, printing. The caller creates
 // it for one report, calls Execute and releases it afterwards. The page field doubles as the
@@ -23,8 +26,10 @@ class Report;
 class TF_Preview : public QDialog {
     Q_OBJECT
 public:
-    explicit TF_Preview(QWidget* parent = nullptr);
+    explicit TF_Preview(korva::Session& session, QWidget* parent = nullptr);
     ~TF_Preview() override;
+
+    korva::Session& session() const { return m_session; }
 
     // Binds the report to the viewer and shows the window modally, maximised; returns when the
     // window is closed. The report must already have the screen as its device.
@@ -92,9 +97,7 @@ private:
     void goToTypedPage();
     void fitPageField();
 
+    korva::Session& m_session;
     bool Executed = false;
     PreviewNavigation* m_navigation = nullptr;
 };
-
-// Module-wide instance variable of the preview window (set by whoever creates it).
-extern TF_Preview* F_Preview;

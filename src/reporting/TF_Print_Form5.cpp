@@ -4,9 +4,10 @@
 #include "controls/WindowPlacement.h"
 #include "reporting/TF_RelatorioExportar.h"
 #include "reporting/Translations.h"
-#include "session/DataModule.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/LanguageDispatcher.h"
+#include "session/Session.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,8 +15,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
-
-TF_Print_Form5* F_Print_Form5 = nullptr;
 
 namespace {
 constexpr int kToolBarPanelHeight = 37;
@@ -32,9 +31,10 @@ QFont formFont()
 }
 } // namespace
 
-TF_Print_Form5::TF_Print_Form5(QWidget* owner)
+TF_Print_Form5::TF_Print_Form5(korva::Session& session, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
     setWindowTitle(QStringLiteral("Relatorio"));
@@ -96,12 +96,10 @@ TF_Print_Form5::TF_Print_Form5(QWidget* owner)
     t.setText(QStringLiteral("B_Sair"), P::Hint, QStringLiteral("Fechar a janela"), QStringLiteral("Cierre la ventana"),
               QStringLiteral("Close the window"));
 
-    // Linked to the data module's dispatcher: the texts follow the active language.
-    if (DataModule_Library && DataModule_Library->siLangDispatcher_Main) {
-        korva::LanguageDispatcher* dispatcher = DataModule_Library->siLangDispatcher_Main;
-        connect(dispatcher, &korva::LanguageDispatcher::languageChanged, this, [this](int language) { setLanguage(language); });
-        setLanguage(dispatcher->activeLanguage());
-    }
+    // Linked to the session's dispatcher: the texts follow the active language.
+    connect(&session.languageDispatcher(), &korva::LanguageDispatcher::languageChanged, this,
+            [this](int language) { setLanguage(language); });
+    setLanguage(session.language());
 
     connect(B_Sair, &QToolButton::clicked, this, [this] { korva::guarded([&] { B_SairClick(B_Sair); }); });
     FormCreate(this);
@@ -179,17 +177,15 @@ void TF_Print_Form5::exportar_excel(korva::Query& Q_Registro, const QString& cam
 
 void TF_Print_Form5::exportar_pdf(korva::report::Report& ppRelatorio, const QString& caminho)
 {
-    korva::exports::exportar_pdf(this, ppRelatorio, caminho);
+    korva::exports::exportar_pdf(this, ppRelatorio, caminho, m_session.language());
 }
 
 void TF_Print_Form5::exportar_relatorio(korva::Query& Q_Registro, korva::report::Report& ppRelatorio,
                                         int NumeroTotalColunas)
 {
-    std::unique_ptr<TF_RelatorioExportar> dialog(TF_Single_Form5::create<TF_RelatorioExportar>(this));
-    F_RelatorioExportar = dialog.get();
-    struct Clear {
-        ~Clear() { F_RelatorioExportar = nullptr; }
-    } clear;
+    std::unique_ptr<TF_RelatorioExportar> dialog(TF_Single_Form5::create<TF_RelatorioExportar>(m_session, this));
+    if (m_exportDialogCreated)
+        m_exportDialogCreated(dialog.get());
     dialog->Q_Registro = &Q_Registro;
     dialog->ppRelatorio = &ppRelatorio;
     dialog->NumeroTotalColunas = NumeroTotalColunas;

@@ -13,10 +13,13 @@ class QFrame;
 class QPrintDialog;
 class QPrinter;
 class QToolButton;
+class TF_Preview;
+class TF_RelatorioExportar;
 
 namespace korva {
 class FormTranslator;
 class Query;
+class Session;
 namespace report { class Report; }
 }
 
@@ -33,8 +36,18 @@ namespace report { class Report; }
 class TF_Print_Form5 : public QDialog {
     Q_OBJECT
 public:
-    explicit TF_Print_Form5(QWidget* owner = nullptr);
+    explicit TF_Print_Form5(korva::Session& session, QWidget* owner = nullptr);
     ~TF_Print_Form5() override;
+
+    korva::Session& session() const { return m_session; }
+
+    // Told of the preview window and of the export dialog each time one is created (the owner keeps
+    // track of the windows it shows).
+    void setPreviewCreated(std::function<void(TF_Preview*)> callback) { m_runner.setPreviewCreated(std::move(callback)); }
+    void setExportDialogCreated(std::function<void(TF_RelatorioExportar*)> callback)
+    {
+        m_exportDialogCreated = std::move(callback);
+    }
 
     // Components, named as their objectName.
     QFrame* Panel_ToolBar = nullptr;
@@ -88,7 +101,9 @@ private:
     void runGuarded(const std::function<void(QObject*)>& handler, QObject* Sender);
     void layoutToolBar();
 
-    korva::ReportRunner m_runner{this};
+    korva::Session& m_session;
+    korva::ReportRunner m_runner{this, m_session};
+    std::function<void(TF_RelatorioExportar*)> m_exportDialogCreated;
     korva::exports::ExportState m_exports;
     bool m_imprimeBoundToVisualiza = false;
     std::function<void(QObject*)> EventoVisualizaFilho;
@@ -97,5 +112,3 @@ private:
     QPrintDialog* m_printDialog = nullptr;
     korva::KeyPreview* m_keyPreview = nullptr;
 };
-
-extern TF_Print_Form5* F_Print_Form5;

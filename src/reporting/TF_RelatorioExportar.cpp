@@ -1,6 +1,7 @@
 #include "reporting/TF_RelatorioExportar.h"
 
 #include "session/ExceptionHook.h"
+#include "session/Session.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -11,8 +12,6 @@
 #include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
-
-TF_RelatorioExportar* F_RelatorioExportar = nullptr;
 
 namespace {
 QIcon folderGlyph()
@@ -28,8 +27,9 @@ QIcon folderGlyph()
 }
 } // namespace
 
-TF_RelatorioExportar::TF_RelatorioExportar(QWidget* owner)
+TF_RelatorioExportar::TF_RelatorioExportar(korva::Session& session, QWidget* owner)
     : TF_Consult_Form5(owner)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
     setWindowTitle(QStringLiteral("Exportar"));
@@ -120,7 +120,7 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender)
 {
     TF_Consult_Form5::B_LocalizaClick(sender);
     if (caminho->text().isEmpty()) {
-        korva::exports::message(this, QMessageBox::Information,
+        korva::exports::message(this, m_session.language(), QMessageBox::Information,
                                 QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         caminho->setFocus();
         return;
@@ -129,7 +129,8 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender)
         return;
     if (cxComboFormaExportar->currentIndex() != 0) {
         if (ppRelatorio)
-            korva::exports::exportar_pdf(this, *ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+            korva::exports::exportar_pdf(this, *ppRelatorio, caminho->text() + QStringLiteral(".pdf"),
+                                         m_session.language());
     } else if (Q_Registro) {
         korva::exports::exportar_excel2(this, *m_exports, *Q_Registro, caminho->text());
     }

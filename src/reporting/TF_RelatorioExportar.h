@@ -10,6 +10,7 @@ class QLineEdit;
 
 namespace korva {
 class Query;
+class Session;
 namespace report { class Report; }
 }
 
@@ -19,7 +20,7 @@ namespace report { class Report; }
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT
 public:
-    explicit TF_RelatorioExportar(QWidget* owner = nullptr);
+    explicit TF_RelatorioExportar(korva::Session& session, QWidget* owner = nullptr);
     ~TF_RelatorioExportar() override;
 
     QLabel* Label1 = nullptr;
@@ -43,8 +44,7 @@ public:
     std::function<QString(QWidget*)> chooseFile;
 
 private:
+    korva::Session& m_session;
     bool m_destroyed = false;
     std::unique_ptr<korva::exports::ExportState> m_exports;
 };
-
-extern TF_RelatorioExportar* F_RelatorioExportar;

@@ -1,7 +1,5 @@
 #include "reporting/Translations.h"
 
-#include "session/DataModule.h"
-
 #include <QAbstractButton>
 
 #include <algorithm>
@@ -138,25 +136,6 @@ void translateMessageBox(QMessageBox& box, MessageCaption caption, int language)
     for (const ButtonTexts& b : kButtons)
         if (QAbstractButton* button = box.button(b.button))
             button->setText(translatedButtonText(b.button, language));
-}
-
-int activeLanguage()
-{
-    if (DataModule_Library && DataModule_Library->siLangDispatcher_Main)
-        return DataModule_Library->siLangDispatcher_Main->activeLanguage();
-    return LanguagePortuguese;
-}
-
-QString translatedCaption(MessageCaption caption) { return translatedCaption(caption, activeLanguage()); }
-
-QString translatedButtonText(QMessageBox::StandardButton button)
-{
-    return translatedButtonText(button, activeLanguage());
-}
-
-void translateMessageBox(QMessageBox& box, MessageCaption caption)
-{
-    translateMessageBox(box, caption, activeLanguage());
 }
 
 } // namespace korva

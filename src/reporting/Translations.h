@@ -56,11 +56,4 @@ QString translatedAllButtonText(int language);
 // Sets the captions of a message box's standard buttons (and its window title for `caption`).
 void translateMessageBox(QMessageBox& box, MessageCaption caption, int language);
 
-// The active language of the data module's dispatcher; 1 (Portuguese) while there is none.
-int activeLanguage();
-// The same in the active language.
-QString translatedCaption(MessageCaption caption);
-QString translatedButtonText(QMessageBox::StandardButton button);
-void translateMessageBox(QMessageBox& box, MessageCaption caption);
-
 } // namespace korva

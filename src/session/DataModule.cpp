@@ -11,31 +11,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 
 #include <memory>
 
-TDataModule_Library* DataModule_Library = nullptr;
-
 using korva::Database;
 using korva::Query;
 
-TDataModule_Library::TDataModule_Library(QObject* parent)
+TDataModule_Library::TDataModule_Library(korva::Session& session, QObject* parent)
     : QObject(parent)
+    , m_session(session)
 {
-    setObjectName(QStringLiteral("DataModule_Library"));
-
-    siLangDispatcher_Main = new korva::LanguageDispatcher(this);
-    siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
+    siLangDispatcher_Main = &session.languageDispatcher();
     // Qt's own texts follow the dispatcher's language; removed again with the data module.
     auto* qtTranslations = new korva::QtTranslations(siLangDispatcher_Main, this);
     qtTranslations->setObjectName(QStringLiteral("qtTranslations"));
 
-    Database1 = new Database(this);
-    Database1->setObjectName(QStringLiteral("Database1"));
-    Database1->setDatabaseName(QStringLiteral("Data_Base"));
+    Database1 = &session.database();
     Database1->setParams(designTimeParams());
     Database1->afterConnect = [this](Database& sender) { Database1AfterConnect(sender); };
 
@@ -44,9 +39,8 @@ TDataModule_Library::TDataModule_Library(QObject* parent)
 
 TDataModule_Library::~TDataModule_Library()
 {
-    // Drops an adopted connection (the host's stays open) or closes an own one.
-    delete Database1;
-    Database1 = nullptr;
+    // The handler belongs to this module; the component stays with the session.
+    Database1->afterConnect = nullptr;
 }
 
 QStringList TDataModule_Library::designTimeParams()
@@ -125,30 +119,23 @@ void TDataModule_Library::loadTranslation(const QString& path)
         if (!languages.contains(name))
             languages.append(name);
     }
-    m_gridTexts.clear();
+    QHash<QString, QString> texts;
     m_localizerLanguage.clear();
     if (!languages.isEmpty()) {
         m_localizerLanguage = languages.size() > 1 ? languages.at(1) : languages.first();
         file.beginGroup(m_localizerLanguage);
         const QStringList keys = file.childKeys();
         for (const QString& key : keys)
-            m_gridTexts.insert(key, file.value(key).toString());
+            texts.insert(key, file.value(key).toString());
         file.endGroup();
     }
-    m_localizerActive = true;
-}
-
-QString TDataModule_Library::gridText(const QString& key, const QString& fallback) const
-{
-    if (!m_localizerActive)
-        return fallback;
-    return m_gridTexts.value(key, fallback);
+    m_session.setGridTexts(texts);
 }
 
 void TDataModule_Library::Database1AfterConnect(Database& sender)
 {
     const korva::Dialect& dialect = sender.dialect();
-    auto query = std::make_unique<Query>(nullptr, sender.databaseName());
+    auto query = std::make_unique<Query>(m_session);
 
     const QString role = korva::Settings::roleName();
     query->setSqlText(dialect.enableRoleSql(role));
@@ -160,14 +147,14 @@ void TDataModule_Library::Database1AfterConnect(Database& sender)
     query->execSql();
 
     query->setSqlText(dialect.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {QStringLiteral(":empresa")}));
-    const double company = korva::FormatSettings::parseNumber(sender.paramValue(QStringLiteral("DEFAULT COMPANY")), 1.0);
+    const double company = m_session.formats().parseNumber(sender.paramValue(QStringLiteral("DEFAULT COMPANY")), 1.0);
     query->setParamDouble(QStringLiteral("empresa"), company);
     query->execSql();
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
-    auto query = std::make_unique<Query>(nullptr, Database1->databaseName());
+    auto query = std::make_unique<Query>(m_session);
     query->setSqlText(Database1->dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
                                                             {QStringLiteral(":empresa")}));
     query->setParamDouble(QStringLiteral("empresa"), codigo_empresa);

@@ -1,27 +1,29 @@
 #pragma once
 
 #include "session/LanguageDispatcher.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-// The module's one non-visual container: the database component every query reaches by the name
-// "Data_Base", the language dispatcher of the report screens, and the grid-text translation read from
-// "traducaodevexpress.ini" beside the host executable.
+// The module's one non-visual container over its session: the session's database component with its
+// design-time parameters and after-connect handler, the session's language dispatcher of the report
+// screens, and the grid-text translation read from "traducaodevexpress.ini" beside the host executable
+// into the session.
 class TDataModule_Library : public QObject {
     Q_OBJECT
 public:
     // Creates the components and runs DataModuleCreate; opens no connection. Throws when the
     // translation file exists but cannot be read.
-    explicit TDataModule_Library(QObject* parent = nullptr);
+    explicit TDataModule_Library(korva::Session& session, QObject* parent = nullptr);
     ~TDataModule_Library() override;
 
-    // Components, children of the module, in declaration order.
-    korva::LanguageDispatcher* siLangDispatcher_Main = nullptr; // objectName "siLangDispatcher_Main"
-    korva::Database* Database1 = nullptr;                        // objectName "Database1", database "Data_Base"
+    korva::Session& session() const { return m_session; }
+    // The session's components, under the names the module gives them.
+    korva::LanguageDispatcher* siLangDispatcher_Main = nullptr;
+    korva::Database* Database1 = nullptr;
 
     // Creation handler: loads the translation file if it exists.
     void DataModuleCreate();
@@ -36,10 +38,8 @@ public:
     // Reads a translation file (INI; one group per language). Throws korva::Error when the file exists
     // but cannot be read; a missing file leaves the localizer inactive.
     void loadTranslation(const QString& path);
-    bool localizerActive() const { return m_localizerActive; }
+    bool localizerActive() const { return m_session.gridTextsLoaded(); }
     QString localizerLanguage() const { return m_localizerLanguage; }
-    // The translated grid text for `key`, else `fallback` (also while the localizer is inactive).
-    QString gridText(const QString& key, const QString& fallback) const;
 
     // The design-time parameter list of Database1: the engine's connection entries, SERVER NAME and
     // USER NAME from the settings, an empty PASSWORD (the password is read from the settings only when a
@@ -47,10 +47,6 @@ public:
     static QStringList designTimeParams();
 
 private:
-    bool m_localizerActive = false;
+    korva::Session& m_session;
     QString m_localizerLanguage;
-    QHash<QString, QString> m_gridTexts;
 };
-
-// The module-wide instance; created at load and destroyed by LibExit (module application object).
-extern TDataModule_Library* DataModule_Library;

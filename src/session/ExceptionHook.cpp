@@ -2,8 +2,7 @@
 
 #include "core/Errors.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QtGlobal>
 
 namespace korva {
 
@@ -14,17 +13,24 @@ ExceptionHandler& installedHandler()
     return handler;
 }
 
+ExceptionHandler& installedFallback()
+{
+    static ExceptionHandler fallback;
+    return fallback;
+}
+
 void showPlainMessage(std::exception_ptr error)
 {
-    const QString text = exceptionMessage(error);
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Erro"), text);
-    else
-        qWarning("%s", qPrintable(text));
+    if (const ExceptionHandler fallback = installedFallback()) {
+        fallback(error);
+        return;
+    }
+    qWarning("%s", qPrintable(exceptionMessage(error)));
 }
 } // namespace
 
 void setExceptionHandler(ExceptionHandler handler) { installedHandler() = std::move(handler); }
+void setFallbackExceptionHandler(ExceptionHandler fallback) { installedFallback() = std::move(fallback); }
 void clearExceptionHandler() { installedHandler() = nullptr; }
 bool hasExceptionHandler() { return static_cast<bool>(installedHandler()); }
 

@@ -5,12 +5,6 @@
 namespace korva {
 
 namespace {
-QString& shortDateFormatStorage()
-{
-    static QString format = QStringLiteral("dd/MM/yyyy");
-    return format;
-}
-
 QLocale numberLocale()
 {
     QLocale locale;
@@ -19,16 +13,12 @@ QLocale numberLocale()
 }
 } // namespace
 
-QString FormatSettings::shortDateFormat() { return shortDateFormatStorage(); }
-
-void FormatSettings::setShortDateFormat(const QString& format) { shortDateFormatStorage() = format; }
-
-QString FormatSettings::formatDate(const QDate& date)
+QString FormatSettings::formatDate(const QDate& date) const
 {
     return date.isValid() ? date.toString(shortDateFormat()) : QString();
 }
 
-QString FormatSettings::formatDateTime(const QDateTime& dateTime)
+QString FormatSettings::formatDateTime(const QDateTime& dateTime) const
 {
     if (!dateTime.isValid())
         return {};
@@ -38,17 +28,17 @@ QString FormatSettings::formatDateTime(const QDateTime& dateTime)
     return text;
 }
 
-QDate FormatSettings::parseDate(const QString& text)
+QDate FormatSettings::parseDate(const QString& text) const
 {
     return QDate::fromString(text.trimmed(), shortDateFormat());
 }
 
-QString FormatSettings::formatNumber(double value)
+QString FormatSettings::formatNumber(double value) const
 {
     return numberLocale().toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
-double FormatSettings::parseNumber(const QString& text, bool* ok)
+double FormatSettings::parseNumber(const QString& text, bool* ok) const
 {
     bool valid = false;
     const double value = numberLocale().toDouble(text.trimmed(), &valid);
@@ -57,7 +47,7 @@ double FormatSettings::parseNumber(const QString& text, bool* ok)
     return valid ? value : 0.0;
 }
 
-double FormatSettings::parseNumber(const QString& text, double fallback)
+double FormatSettings::parseNumber(const QString& text, double fallback) const
 {
     bool ok = false;
     const double value = parseNumber(text, &ok);

@@ -1,5 +1,6 @@
 #include "session/U_KORVA.h"
 
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
@@ -8,9 +9,9 @@ namespace korva {
 
 namespace {
 
-std::unique_ptr<Query> newQuery(const QString& databaseName = QStringLiteral("Data_Base"))
+std::unique_ptr<Query> newQuery(Session& session)
 {
-    return std::make_unique<Query>(nullptr, databaseName);
+    return std::make_unique<Query>(session);
 }
 
 QString& nomeFormAtivoStorage()
@@ -27,11 +28,11 @@ bool& formCriadoStorage()
 
 } // namespace
 
-QString NomeEmpresa(double codigoEmpresa)
+QString NomeEmpresa(Session& session, double codigoEmpresa)
 {
     if (codigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
-    auto q = newQuery();
+    auto q = newQuery(session);
     q->setSqlText(QStringLiteral("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     q->setParamDouble(QStringLiteral("empresa"), codigoEmpresa);
     q->open();
@@ -43,11 +44,11 @@ QString NomeEmpresa(double codigoEmpresa)
     return name;
 }
 
-std::unique_ptr<QImage> LogotipoEmpresa()
+std::unique_ptr<QImage> LogotipoEmpresa(Session& session)
 {
     try {
-        auto q = newQuery();
-        const QString current = q->database()->dialect().functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"));
+        auto q = newQuery(session);
+        const QString current = session.dialect().functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"));
         q->setSql({QStringLiteral("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA"),
                    QStringLiteral(" WHERE CODIGO_EMPRESA = ") + current});
         q->open();
@@ -67,18 +68,18 @@ std::unique_ptr<QImage> LogotipoEmpresa()
     }
 }
 
-QString UsuarioBanco()
+QString UsuarioBanco(Session& session)
 {
-    auto q = newQuery();
-    q->setSqlText(q->database()->dialect().currentUserSql());
+    auto q = newQuery(session);
+    q->setSqlText(session.dialect().currentUserSql());
     q->open();
     return q->field(QStringLiteral("USER")).asString();
 }
 
-QVariant BuscaValor(const QString& table, const QString& column, const QString& keyColumn,
+QVariant BuscaValor(Session& session, const QString& table, const QString& column, const QString& keyColumn,
                     const QString& condition, const QVariant& key)
 {
-    auto q = newQuery(QStringLiteral("data_base"));
+    auto q = newQuery(session);
     QStringList lines{QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
                       + keyColumn + QStringLiteral(" = :1")};
     if (!condition.isEmpty())
@@ -100,29 +101,29 @@ QVariant BuscaValor(const QString& table, const QString& column, const QString& 
     return q->field(0).value();
 }
 
-QVariant EmpresaAtual()
+QVariant EmpresaAtual(Session& session)
 {
-    auto q = newQuery();
+    auto q = newQuery(session);
     q->setSqlText(QStringLiteral("SELECT ")
-                  + q->database()->dialect().functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"))
+                  + session.dialect().functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"))
                   + QStringLiteral(" AS EMPRESA"));
     q->open();
     return QVariant(q->field(QStringLiteral("EMPRESA")).asInteger());
 }
 
-QDateTime DataHoraServidor()
+QDateTime DataHoraServidor(Session& session)
 {
-    auto q = newQuery();
-    q->setSqlText(q->database()->dialect().serverTimeSql());
+    auto q = newQuery(session);
+    q->setSqlText(session.dialect().serverTimeSql());
     q->open();
     const QDateTime now = q->field(QStringLiteral("Data")).asDateTime();
     q->close();
     return now;
 }
 
-QString ParametrosSessao()
+QString ParametrosSessao(Session& session)
 {
-    auto q = newQuery(QStringLiteral("data_base"));
+    auto q = newQuery(session);
     // substr instead of LIKE: the marker must match with case on every server, and "*" is no
     // wildcard anyway. Rows without n_value come last, as on the original server.
     q->setSql({QStringLiteral("select * from korva.korva_session where substr(name, 1, 5) = '*BDE*'"),

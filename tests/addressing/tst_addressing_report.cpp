@@ -10,10 +10,12 @@
 #include "reports/addressing/AddressingReport.h"
 #include "reports/addressing/HeadlessRender.h"
 #include "core/Errors.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "support/GoldenText.h"
+#include "support/TestSession.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -153,21 +155,20 @@ class AddressingReportTest : public QObject {
 
 private:
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<korva::Session> session;
     QTemporaryDir dir;
 
     void use(ScratchDatabase::Backend backend)
     {
-        db.reset();
+        session.reset();
         host.reset();
         host = std::make_unique<ScratchDatabase>(backend, QStringLiteral("tst_addr_report"));
         korva::test::insertAddressingFixture(*host);
-        db = std::make_unique<Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
     }
 
     // A row that cannot run (no PostgreSQL) is skipped here and leaves no database: callers return
-    // when `db` is empty, since a skip inside a helper only leaves the helper.
+    // when `session` is empty, since a skip inside a helper only leaves the helper.
     void useBackendRow()
     {
         QFETCH(int, backend);
@@ -185,7 +186,7 @@ private slots:
 
     void cleanup()
     {
-        db.reset();
+        session.reset();
         host.reset();
     }
 
@@ -194,9 +195,9 @@ private slots:
     void pageElements()
     {
         useBackendRow();
-        if (!db)
+        if (!session)
             return;
-        AddressingReport r;
+        AddressingReport r(*session);
         r.ppReport1->setFixedPrintDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15)));
         const auto doc = layout(r, 5, 10);
         QCOMPARE(doc->pageCount(), 1);
@@ -295,9 +296,9 @@ private slots:
     void addressContents()
     {
         useBackendRow();
-        if (!db)
+        if (!session)
             return;
-        AddressingReport r;
+        AddressingReport r(*session);
         const auto doc = layout(r, 5, 10);
         const std::vector<std::pair<QString, QStringList>> expected = {
             {QStringLiteral("A-01"), {QStringLiteral("Acem"), QStringLiteral("MOCOTO"), QStringLiteral("Misto")}},
@@ -337,7 +338,7 @@ private slots:
     void groupsBreakOnNames()
     {
         use(ScratchDatabase::Backend::Sqlite);
-        AddressingReport r;
+        AddressingReport r(*session);
         const auto doc = layout(r, 0, 0);
         QCOMPARE(doc->pageCount(), 2);
         QCOMPARE(textsOfSize(*doc, 7).filter(QStringLiteral("2:")),
@@ -375,7 +376,7 @@ private slots:
         insertAddress(*host, 100, 5, 20, QStringLiteral("F-01"));
         insertAddress(*host, 101, 6, 20, QStringLiteral("G-01"));
         insertProducts(*host, 100, 1000, products);
-        AddressingReport r;
+        AddressingReport r(*session);
         const auto doc = layout(r, 20, 0);
         QCOMPARE(doc->pageCount(), pageOfNextChamber);
         const std::vector<PlacedText> page = doc->texts(pageOfNextChamber - 1);
@@ -399,7 +400,7 @@ private slots:
         insertProducts(*host, 110, 2000, 70); // 227.8 mm: 9.1 mm of the column left
         insertProducts(*host, 111, 3000, 2);  // 11.9 mm: does not fit there
         insertProducts(*host, 112, 4000, 80); // 259.6 mm: taller than a column
-        AddressingReport r;
+        AddressingReport r(*session);
         const auto doc = layout(r, 21, 70);
         QCOMPARE(doc->pageCount(), 1);
         const std::vector<PlacedText> texts = doc->texts(0);
@@ -427,17 +428,17 @@ private slots:
     void logoFetchedOnce()
     {
         useBackendRow();
-        if (!db)
+        if (!session)
             return;
         host->exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Empresa')"));
-        const Dialect& dialect = db->dialect();
-        Query setCompany;
+        const Dialect& dialect = session->database().dialect();
+        Query setCompany(*session);
         setCompany.setSqlText(dialect.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {QStringLiteral(":empresa")}));
         setCompany.setParamDouble(QStringLiteral("empresa"), 1);
         setCompany.execSql();
 
         setCompanyLogo(*host, bitmap(Qt::red));
-        AddressingReport withLogo;
+        AddressingReport withLogo(*session);
         QCOMPARE(imagesOnFirstPage(*layout(withLogo, 5, 10)), 1);
         QCOMPARE(withLogo.ppImage1->tag(), 1);
         QCOMPARE(withLogo.ppImage1->picture().pixelColor(0, 0), QColor(Qt::red));
@@ -445,7 +446,7 @@ private slots:
         QCOMPARE(imagesOnFirstPage(*layout(withLogo, 5, 10)), 1);
         QCOMPARE(withLogo.ppImage1->picture().pixelColor(0, 0), QColor(Qt::red));
 
-        AddressingReport failedFirst; // the first fetch finds no decodable logo
+        AddressingReport failedFirst(*session); // the first fetch finds no decodable logo
         QCOMPARE(imagesOnFirstPage(*layout(failedFirst, 5, 10)), 0);
         setCompanyLogo(*host, bitmap(Qt::blue));
         QCOMPARE(imagesOnFirstPage(*layout(failedFirst, 5, 10)), 0);
@@ -456,7 +457,7 @@ private slots:
     void emptyReport()
     {
         use(ScratchDatabase::Backend::Sqlite);
-        AddressingReport r;
+        AddressingReport r(*session);
         const auto doc = layout(r, 5, 30);
         QCOMPARE(doc->pageCount(), 1);
         QCOMPARE(doc->page(0).items.size(), size_t(0));
@@ -470,7 +471,7 @@ private slots:
             QSKIP("pdftotext (poppler-utils) is not installed");
         use(ScratchDatabase::Backend::Sqlite);
         const QString pdf = dir.filePath(QStringLiteral("addressing.pdf"));
-        renderAddressingReportPdf(0, 0, pdf);
+        renderAddressingReportPdf(*session, 0, 0, pdf);
         QString actual = korva::test::pdfText(pdf);
         actual.replace(QRegularExpression(QStringLiteral("Quilvaro - Sistemas Corporativos +Usuário: \\S+ +Emissão +"
                                                          "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d +(Página \\d+)")),
@@ -487,7 +488,7 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
             QSKIP("qpdf is not installed");
         use(ScratchDatabase::Backend::Sqlite);
-        AddressingReport r;
+        AddressingReport r(*session);
         const auto doc = layout(r, 0, 0);
         QStringList expected;
         for (const korva::report::OutlineEntry& e : doc->outline())
@@ -496,7 +497,7 @@ private slots:
         QVERIFY(expected.size() > doc->pageCount()); // group nodes as well as page nodes
 
         const QString pdf = dir.filePath(QStringLiteral("bookmarks.pdf"));
-        renderAddressingReportPdf(0, 0, pdf);
+        renderAddressingReportPdf(*session, 0, 0, pdf);
         QCOMPARE(korva::test::pdfBookmarks(pdf), expected);
     }
 
@@ -505,9 +506,9 @@ private slots:
     {
         use(ScratchDatabase::Backend::Sqlite);
         const QString pdf = dir.filePath(QStringLiteral("no/such/folder/out.pdf"));
-        QVERIFY_THROWS_EXCEPTION(korva::Error, renderAddressingReportPdf(0, 0, pdf));
+        QVERIFY_THROWS_EXCEPTION(korva::Error, renderAddressingReportPdf(*session, 0, 0, pdf));
         QVERIFY(!QFile::exists(pdf));
-        QVERIFY_THROWS_EXCEPTION(korva::Error, renderAddressingReportPdf(0, 0, QString()));
+        QVERIFY_THROWS_EXCEPTION(korva::Error, renderAddressingReportPdf(*session, 0, 0, QString()));
     }
 };
 

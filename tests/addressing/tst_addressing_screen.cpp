@@ -16,6 +16,7 @@
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
+#include "support/TestSession.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -90,8 +92,10 @@ class AddressingScreenTest : public QObject {
 
 private:
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<korva::Session> session;
+    std::unique_ptr<TF_PesquisaGlobal5Report> lookup;
     std::unique_ptr<TF_REnderecamentoProduto> screen;
+    QPointer<TF_Preview> previewShown;
     QStringList failures;
 
     // Call through USE_BACKEND: a skip or a failure has to leave the test function itself.
@@ -99,13 +103,14 @@ private:
     {
         host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend(backend), QStringLiteral("tst_addr_screen"));
         korva::test::insertAddressingFixture(*host);
-        db = std::make_unique<Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
     }
 
     void openScreen()
     {
-        screen = std::make_unique<TF_REnderecamentoProduto>();
+        lookup = std::make_unique<TF_PesquisaGlobal5Report>(*session);
+        screen = std::make_unique<TF_REnderecamentoProduto>(*session, *lookup);
+        screen->setPreviewCreated([this](TF_Preview* preview) { previewShown = preview; });
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
     }
@@ -114,13 +119,10 @@ private slots:
     void initTestCase()
     {
         korva::setExceptionHandler([this](std::exception_ptr e) { failures << korva::exceptionMessage(e); });
-        F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report();
     }
 
     void cleanupTestCase()
     {
-        delete F_PesquisaGlobal5Report;
-        F_PesquisaGlobal5Report = nullptr;
         korva::clearExceptionHandler();
     }
 
@@ -129,7 +131,8 @@ private slots:
     void cleanup()
     {
         screen.reset();
-        db.reset();
+        lookup.reset();
+        session.reset();
         host.reset();
     }
 
@@ -324,12 +327,12 @@ private slots:
             QString statement;
             driver.onDialog = [&](QWidget* dialog) {
                 shown = dialog;
-                statement = F_PesquisaGlobal5Report->parametrosPesquisa.Sql;
-                F_PesquisaGlobal5Report->B_OK->click();
+                statement = lookup->parametrosPesquisa.Sql;
+                lookup->B_OK->click();
             };
             screen->b_Almoxarifado->click();
             QCOMPARE(failures, QStringList());
-            QCOMPARE(shown, static_cast<QWidget*>(F_PesquisaGlobal5Report));
+            QCOMPARE(shown, static_cast<QWidget*>(lookup.get()));
             QCOMPARE(statement, QStringLiteral("SELECT codigo_almoxarifado \"Código\", nome \"Nome\" , ativo FROM "
                                                "korva_mat.almoxarifado order by nome"));
             QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 5.0);
@@ -338,7 +341,7 @@ private slots:
         // A driver per opening: the dialog is the same window each time.
         {
             ModalDriver driver;
-            driver.onDialog = [&](QWidget*) { F_PesquisaGlobal5Report->B_Cancela->click(); };
+            driver.onDialog = [&](QWidget*) { lookup->B_Cancela->click(); };
             screen->edtAlmoxarifado->setValue(9);
             screen->b_Almoxarifado->click();
             QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 9.0);
@@ -351,11 +354,11 @@ private slots:
             shown = nullptr;
             driver.onDialog = [&](QWidget* dialog) {
                 shown = dialog;
-                F_PesquisaGlobal5Report->B_Cancela->click();
+                lookup->B_Cancela->click();
             };
             screen->edtAlmoxarifado->setFocus();
             QTest::keyClick(screen->edtAlmoxarifado, Qt::Key_F3);
-            QCOMPARE(shown, static_cast<QWidget*>(F_PesquisaGlobal5Report));
+            QCOMPARE(shown, static_cast<QWidget*>(lookup.get()));
             QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 9.0);
             QCOMPARE(failures, QStringList());
         }
@@ -382,9 +385,9 @@ private slots:
         QString statement;
         int rows = -1;
         driver.onDialog = [&](QWidget*) {
-            statement = F_PesquisaGlobal5Report->parametrosPesquisa.Sql;
-            rows = F_PesquisaGlobal5Report->Query->fetchedRowCount();
-            F_PesquisaGlobal5Report->B_OK->click();
+            statement = lookup->parametrosPesquisa.Sql;
+            rows = lookup->Query->fetchedRowCount();
+            lookup->B_OK->click();
         };
         screen->edtCamara->setFocus();
         QTest::keyClick(screen->edtCamara, Qt::Key_F3, Qt::ShiftModifier | Qt::ControlModifier);
@@ -412,7 +415,7 @@ private slots:
         driver.onDialog = [&](QWidget* dialog) {
             auto* preview = qobject_cast<TF_Preview*>(dialog);
             QVERIFY(preview);
-            QCOMPARE(preview, F_Preview);
+            QCOMPARE(preview, previewShown.data());
             previewOwner = preview->parent();
             preview->ppViewer1->finishGeneration();
             previewTexts = preview->ppViewer1->document()->textLines(0);
@@ -424,7 +427,7 @@ private slots:
         QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 0.0);
         QCOMPARE(previewOwner, static_cast<QObject*>(screen.get()));
         QVERIFY2(previewTexts.join(QLatin1Char('\n')).contains(QLatin1String("<Todos>")), qPrintable(previewTexts.join('\n')));
-        QCOMPARE(F_Preview, nullptr);
+        QVERIFY(previewShown.isNull());
         QVERIFY(!screen->report()->Q_Relatorio->isOpen());
     }
 

@@ -13,10 +13,13 @@
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "core/FailureTexts.h"
+#include "session/LanguageDispatcher.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "session/hostdb/HostDatabase.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,7 +58,7 @@ class AddressingServerLossTest : public QObject {
     QTemporaryDir m_dir;
     QString m_clusterDir;
     QString m_url;
-    std::unique_ptr<korva::Database> m_database;
+    std::unique_ptr<korva::Session> m_session;
 
     void halt() { QVERIFY(cluster(QStringLiteral("halt"), m_clusterDir)); }
 
@@ -63,17 +66,16 @@ class AddressingServerLossTest : public QObject {
     void reconnect()
     {
         QVERIFY(cluster(QStringLiteral("resume"), m_clusterDir));
-        m_database.reset();
+        m_session.reset();
         QSqlDatabase host = QSqlDatabase::database(kHost, false);
         host.close();
         QVERIFY(host.open());
-        m_database = std::make_unique<korva::Database>();
-        m_database->adopt(kHost);
+        m_session = korva::test::adoptedSession(kHost);
     }
 
     void renderSucceeds(const QString& pdf)
     {
-        renderAddressingReportPdf(0, 0, pdf);
+        renderAddressingReportPdf(*m_session, 0, 0, pdf);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
@@ -92,15 +94,14 @@ private slots:
         QSqlDatabase host = korva::hostdb::openConnection(m_url, kHost);
         korva::hostdb::installSchema(host);
         korva::hostdb::seed(host, korva::hostdb::SeedOptions{});
-        m_database = std::make_unique<korva::Database>();
-        m_database->adopt(kHost);
+        m_session = korva::test::adoptedSession(kHost);
     }
 
     void cleanupTestCase()
     {
         korva::Query::setStatementHook(nullptr);
         korva::clearExceptionHandler();
-        m_database.reset();
+        m_session.reset();
         QSqlDatabase::removeDatabase(kHost);
         if (!m_clusterDir.isEmpty())
             (void)cluster(QStringLiteral("stop"), m_clusterDir);
@@ -115,7 +116,7 @@ private slots:
             old.write("the previous report");
         }
         int details = 0;
-        korva::Query::setStatementHook([&](const QString&, const QString& sql) {
+        korva::Query::setStatementHook([&](const QString& sql) {
             if (isDetailStatement(sql) && ++details == 3)
                 halt();
         });
@@ -123,7 +124,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         try {
-            renderAddressingReportPdf(0, 0, pdf);
+            renderAddressingReportPdf(*m_session, 0, 0, pdf);
         } catch (const korva::DatabaseError& e) {
             failure = e.message();
         }
@@ -145,7 +146,7 @@ private slots:
         korva::setExceptionHandler([&](std::exception_ptr e) { failures << korva::exceptionMessage(e); });
         QPointer<TF_Preview> shown;
         int detailsWhileShown = 0;
-        korva::Query::setStatementHook([&](const QString&, const QString& sql) {
+        korva::Query::setStatementHook([&](const QString& sql) {
             if (shown && shown->isVisible() && isDetailStatement(sql) && ++detailsWhileShown == 5)
                 halt();
         });
@@ -159,11 +160,11 @@ private slots:
         });
         watcher.start(50);
 
-        AddressingReport report;
+        AddressingReport report(*m_session);
         report.openMaster(0, 0);
         report.ppReport1->setDeviceType(QStringLiteral("Screen"));
         {
-            TF_Preview preview;
+            TF_Preview preview(*m_session);
             shown = &preview;
             preview.Execute(*report.ppReport1);
         }
@@ -177,6 +178,28 @@ private slots:
 
         reconnect();
         renderSucceeds(m_dir.filePath(QStringLiteral("after-preview.pdf")));
+    }
+
+    // The lost-server text was Portuguese whatever the session spoke: it follows the session's language.
+    void lostServerTextInTheSessionLanguage()
+    {
+        m_session->languageDispatcher().setActiveLanguage(3);
+        korva::Query::setStatementHook([&](const QString& sql) {
+            if (isDetailStatement(sql))
+                halt();
+        });
+        QString failure;
+        try {
+            renderAddressingReportPdf(*m_session, 0, 0, m_dir.filePath(QStringLiteral("english.pdf")));
+        } catch (const korva::DatabaseError& e) {
+            failure = e.message();
+        }
+        korva::Query::setStatementHook(nullptr);
+        QVERIFY2(failure.startsWith(korva::lostServerText(3)), qPrintable(failure));
+        QVERIFY(korva::lostServerText(3) != korva::lostServerText(1));
+
+        reconnect();
+        renderSucceeds(m_dir.filePath(QStringLiteral("after-english.pdf")));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "session/hostdb/HostDatabase.h"
+#include "support/TestSession.h"
 
 #include <QTest>
 
@@ -36,9 +37,9 @@ QStringList readAll(Query& q)
     return rows;
 }
 
-QStringList run(const QStringList& sql, double warehouse, double chamber)
+QStringList run(korva::Session& session, const QStringList& sql, double warehouse, double chamber)
 {
-    Query q;
+    Query q(session);
     q.setSql(sql);
     q.setParamDouble(QStringLiteral("ALMOXARIFADO"), warehouse);
     q.setParamDouble(QStringLiteral("CAMARA"), chamber);
@@ -48,7 +49,7 @@ QStringList run(const QStringList& sql, double warehouse, double chamber)
 
 struct Backends {
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<korva::Session> session;
 };
 
 } // namespace
@@ -59,17 +60,20 @@ class AddressingSqlTest : public QObject {
 private:
     Backends sqlite;
     Backends postgres;
+    korva::Session* session = nullptr;
 
-    // Makes the fixture database of `backend` the "Data_Base" component; false when it is not available.
+    // Makes a session over the fixture database of `backend` the current one; false when it is not
+    // available.
     bool use(Backend backend)
     {
-        sqlite.db.reset();
-        postgres.db.reset();
+        session = nullptr;
+        sqlite.session.reset();
+        postgres.session.reset();
         Backends& b = backend == Backend::Sqlite ? sqlite : postgres;
         if (!b.host)
             return false;
-        b.db = std::make_unique<Database>();
-        b.db->adopt(b.host->connectionName());
+        b.session = korva::test::adoptedSession(b.host->connectionName());
+        session = b.session.get();
         return true;
     }
 
@@ -142,7 +146,7 @@ private slots:
         QFETCH(double, chamber);
         QFETCH(QStringList, expected);
         requireBackend(backend);
-        QCOMPARE(run(addressing::masterStatement(), warehouse, chamber), expected);
+        QCOMPARE(run(*session, addressing::masterStatement(), warehouse, chamber), expected);
     }
 
     void detailRows_data()
@@ -187,7 +191,7 @@ private slots:
         QFETCH(double, chamber);
         QFETCH(QStringList, expected);
         requireBackend(backend);
-        QCOMPARE(run(addressing::detailStatement(), warehouse, chamber), expected);
+        QCOMPARE(run(*session, addressing::detailStatement(), warehouse, chamber), expected);
     }
 
     // Before the master row sets them, the detail parameters are NULL: no rows, no error.
@@ -196,7 +200,7 @@ private slots:
     {
         QFETCH(int, backend);
         requireBackend(backend);
-        Query q;
+        Query q(*session);
         q.setSql(addressing::detailStatement());
         q.open();
         QVERIFY(q.eof());
@@ -230,7 +234,7 @@ private slots:
         QFETCH(QStringList, expected);
         requireBackend(backend);
         // The dialog wraps the caller's statement in a derived table.
-        Query q;
+        Query q(*session);
         q.setSql({QStringLiteral("SELECT T.*  FROM ("), addressing::chamberLookupSql(warehouse), QStringLiteral(") T ")});
         q.open();
         QCOMPARE(readAll(q), expected);
@@ -242,7 +246,7 @@ private slots:
     {
         QFETCH(int, backend);
         requireBackend(backend);
-        Query q;
+        Query q(*session);
         q.setSql({QStringLiteral("SELECT T.*  FROM ("), addressing::warehouseLookupSql(), QStringLiteral(") T ")});
         q.open();
         const QStringList rows = readAll(q);
@@ -277,7 +281,7 @@ private slots:
         QFETCH(double, chamber);
         QFETCH(QStringList, expected);
         requireBackend(backend);
-        QCOMPARE(run(addressing::chamberValidationStatement(), warehouse, chamber), expected);
+        QCOMPARE(run(*session, addressing::chamberValidationStatement(), warehouse, chamber), expected);
     }
 
     void plainDecimal_data()
@@ -314,15 +318,14 @@ private slots:
             ScratchDatabase host(backend, QStringLiteral("tst_addr_sql_demo"));
             QSqlDatabase conn = host.db();
             hostdb::seed(conn, hostdb::SeedOptions{});
-            Database db;
-            db.adopt(host.connectionName());
+            const auto session = korva::test::adoptedSession(host.connectionName());
             QStringList all;
-            Query master;
+            Query master(*session);
             master.setSql(addressing::masterStatement());
             master.setParamDouble(QStringLiteral("ALMOXARIFADO"), 0);
             master.setParamDouble(QStringLiteral("CAMARA"), 0);
             master.open();
-            Query detail;
+            Query detail(*session);
             detail.setSql(addressing::detailStatement());
             for (; !master.eof(); master.next()) {
                 QStringList cells;
@@ -338,8 +341,9 @@ private slots:
             }
             return all;
         };
-        sqlite.db.reset();
-        postgres.db.reset();
+        session = nullptr;
+        sqlite.session.reset();
+        postgres.session.reset();
         const QStringList onSqlite = reportRows(Backend::Sqlite);
         const QStringList onPostgres = reportRows(Backend::Postgres);
         QVERIFY(onSqlite.size() > 50);

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
+#include "support/TestSession.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -11,7 +12,7 @@
 using namespace korva::report;
 using namespace korva::report::test;
 
-// A report over a korva::Query on the "Data_Base" component (an adopted SQLite connection).
+// A report over a korva::Query on a session over an adopted SQLite connection.
 class TestQueryPipeline : public QObject {
     Q_OBJECT
 
@@ -23,7 +24,7 @@ private slots:
     void unknownFieldIsAnError();
 
 private:
-    std::unique_ptr<korva::Database> m_db;
+    std::unique_ptr<korva::Session> m_session;
 };
 
 void TestQueryPipeline::initTestCase()
@@ -34,20 +35,19 @@ void TestQueryPipeline::initTestCase()
     QSqlQuery q(host);
     QVERIFY(q.exec("create table item (grp text, name text, qty integer)"));
     QVERIFY(q.exec("insert into item values ('A', 'Costela', 3), ('A', 'Fígado', 1), ('B', 'Misto', 7)"));
-    m_db = std::make_unique<korva::Database>();
-    m_db->adopt(QStringLiteral("engine_host"));
+    m_session = korva::test::adoptedSession(QStringLiteral("engine_host"));
 }
 
 void TestQueryPipeline::cleanupTestCase()
 {
-    m_db.reset();
+    m_session.reset();
     QSqlDatabase::database(QStringLiteral("engine_host"), false).close();
     QSqlDatabase::removeDatabase(QStringLiteral("engine_host"));
 }
 
 void TestQueryPipeline::opensQueryAndReadsRows()
 {
-    korva::Query query;
+    korva::Query query(*m_session);
     query.setSqlText(QStringLiteral("select grp, name, qty from item where qty >= :MINQTY order by grp, name"));
     query.setParamDouble(QStringLiteral("MINQTY"), 1);
     DataPipeline pipe;
@@ -68,7 +68,7 @@ void TestQueryPipeline::opensQueryAndReadsRows()
 
 void TestQueryPipeline::emptyResultIsBlankPage()
 {
-    korva::Query query;
+    korva::Query query(*m_session);
     query.setSqlText(QStringLiteral("select grp, name from item where qty > :MINQTY"));
     query.setParamDouble(QStringLiteral("MINQTY"), 100);
     query.open();
@@ -85,7 +85,7 @@ void TestQueryPipeline::emptyResultIsBlankPage()
 
 void TestQueryPipeline::unknownFieldIsAnError()
 {
-    korva::Query query;
+    korva::Query query(*m_session);
     query.setSqlText(QStringLiteral("select grp from item"));
     DataPipeline pipe;
     pipe.setQuery(&query);

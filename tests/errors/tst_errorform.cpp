@@ -12,6 +12,7 @@
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,14 +57,14 @@ class ErrorFormCases : public QObject {
 private:
     const korva::test::ScratchDatabase::Backend m_backend = korva::test::testBackend();
     std::unique_ptr<korva::test::ScratchDatabase> host;
-    std::unique_ptr<korva::Database> db;
+    std::unique_ptr<korva::Session> session;
     std::unique_ptr<TF_Erro> form;
     QStringList statements;
 
     void registerInconsistency(int company, const QString& description)
     {
-        korva::Query q;
-        q.setSqlText(db->dialect().callProcedureSql(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.registra"),
+        korva::Query q(*session);
+        q.setSqlText(session->database().dialect().callProcedureSql(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.registra"),
                                                     {":e", ":c", ":es", ":d", ":desc"}));
         q.setParamDouble(QStringLiteral("e"), company);
         q.setParamDouble(QStringLiteral("c"), 77);
@@ -96,18 +97,16 @@ private slots:
         qputenv("KORVA_ROLE_PASSWORD", "R0le-Secret");
         qputenv("KORVA_DB_PASSWORD", "Db-Secret-9");
         host = std::make_unique<korva::test::ScratchDatabase>(m_backend, QStringLiteral("tst_errorform_host"));
-        db = std::make_unique<korva::Database>();
-        db->setDatabaseName(QStringLiteral("Data_Base"));
-        db->adopt(host->connectionName());
-        korva::Query::setStatementHook([this](const QString&, const QString& sql) { statements << sql; });
-        form = std::make_unique<TF_Erro>();
+        session = korva::test::adoptedSession(host->connectionName());
+        korva::Query::setStatementHook([this](const QString& sql) { statements << sql; });
+        form = std::make_unique<TF_Erro>(*session);
     }
 
     void cleanupTestCase()
     {
         korva::Query::setStatementHook(nullptr);
         form.reset();
-        db.reset();
+        session.reset();
         host.reset();
     }
 
@@ -262,7 +261,7 @@ private slots:
     {
         registerInconsistency(1, QStringLiteral("x"));
         // A list whose statement fails after the recording block has run.
-        korva::Query::setStatementHook([this](const QString&, const QString& sql) {
+        korva::Query::setStatementHook([this](const QString& sql) {
             statements << sql;
             if (sql.contains(QStringLiteral("substr(i.descricao_erro")))
                 throw korva::DatabaseError(QStringLiteral("list failed"));
@@ -273,7 +272,7 @@ private slots:
         } catch (const korva::Error& e) {
             failure = e.message();
         }
-        korva::Query::setStatementHook([this](const QString&, const QString& sql) { statements << sql; });
+        korva::Query::setStatementHook([this](const QString& sql) { statements << sql; });
         QCOMPARE(failure, QStringLiteral("list failed"));
         QVERIFY(ran(QStringLiteral("zera_inconsistencia")));
         QCOMPARE(inconsistencyRows(), 0);
@@ -287,7 +286,7 @@ private slots:
                                   "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
                                   "VALUES (1, '2026-03-07 10:20:30', 77, 'NF', '123', 'Conta inexistente')"));
         std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> list(
-            TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>());
+            TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>(*session));
         const QString expected = QStringLiteral("07/03/2026 10:20:30");
         QAbstractItemModel* grid = list->cxGrid1->model();
         QString cell;
@@ -304,18 +303,16 @@ private slots:
 
     void reportHeaderShowsCompanyAndPeriod()
     {
-        QCOMPARE(TF_ProcessarContabilizacaoInconsistencia::periodText(QDate(2026, 3, 7), QDate(2026, 3, 7)),
-                 QStringLiteral("07/03/2026 a 07/03/2026"));
-
         registerInconsistency(1, QStringLiteral("Descrição longa ") + QString(60, QLatin1Char('x')) + QStringLiteral(" fim"));
         {
-            korva::Query q;
-            q.setSqlText(db->dialect().callProcedureSql(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia")));
+            korva::Query q(*session);
+            q.setSqlText(session->database().dialect().callProcedureSql(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia")));
             q.open();
         }
         std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> list(
-            TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>());
-        const QString today = korva::FormatSettings::formatDate(korva::DataHoraServidor().date());
+            TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>(*session));
+        QCOMPARE(list->periodText(QDate(2026, 3, 7), QDate(2026, 3, 7)), QStringLiteral("07/03/2026 a 07/03/2026"));
+        const QString today = session->formats().formatDate(korva::DataHoraServidor(*session).date());
         QCOMPARE(list->sPeriodoContabil, today + QStringLiteral(" a ") + today);
         list->sEmpresaContabil = QStringLiteral("FRIGORIFICO TESTE");
         auto doc = list->Relatorio->generate();

@@ -6,7 +6,9 @@
 #include "lookup/StatementText.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
+#include "session/Session.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QTest>
 
@@ -78,13 +80,13 @@ inline void addPayloadRows()
     QTest::newRow("lower of dotted capital i") << "İstanbul" << lower << "=" << QList<int>{17};
 }
 
-inline QList<int> runSearch(const QString& text, CaseOption option, const QString& op)
+inline QList<int> runSearch(korva::Session& session, const QString& text, CaseOption option, const QString& op)
 {
     QStringList lines = korva::statement::wrap(QStringLiteral("SELECT * FROM ("),
                                                QStringLiteral("SELECT codigo, nome FROM pesq"), QStringLiteral(") PESQ"));
     korva::statement::replaceFilterBlock(lines, korva::statement::searchConditionLine(QStringLiteral("nome"), option, op, text));
     korva::statement::replaceOrderBlock(lines, korva::statement::orderByLine(QStringLiteral("codigo")));
-    korva::Query q;
+    korva::Query q(session);
     q.setSql(lines);
     q.open();
     QList<int> codes;
@@ -93,9 +95,9 @@ inline QList<int> runSearch(const QString& text, CaseOption option, const QStrin
     return codes;
 }
 
-inline int rowCount()
+inline int rowCount(korva::Session& session)
 {
-    korva::Query q;
+    korva::Query q(session);
     q.setSqlText(QStringLiteral("SELECT COUNT(*) AS n FROM pesq"));
     q.open();
     return q.field(QStringLiteral("n")).asInteger();

@@ -9,6 +9,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -146,13 +147,12 @@ private slots:
     void cliqueTituloRewritesTheOrderBlock()
     {
         korva::test::ScratchDatabase host(korva::test::ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_baseforms"));
-        korva::Database db;
-        db.adopt(host.connectionName());
+        const auto session = korva::test::adoptedSession(host.connectionName());
         host.exec(QStringLiteral("CREATE TABLE t (n INTEGER, nome TEXT)"));
         host.exec(QStringLiteral("INSERT INTO t VALUES (1, 'b'), (2, 'a'), (3, 'c')"));
 
         TF_Consult_Form5 form;
-        korva::Query query;
+        korva::Query query(*session);
         query.setSql({QStringLiteral("select * from t"), QStringLiteral("where n >= :MIN")});
         query.setParamDouble(QStringLiteral("MIN"), 2);
         korva::QueryTableModel model(&query);
@@ -188,14 +188,13 @@ private slots:
     void cliqueTituloFailureRestoresTheCursorAndReportsIt()
     {
         korva::test::ScratchDatabase host(korva::test::ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_baseforms2"));
-        korva::Database db;
-        db.adopt(host.connectionName());
+        const auto session = korva::test::adoptedSession(host.connectionName());
         host.exec(QStringLiteral("CREATE TABLE t (n INTEGER)"));
         QStringList reported;
         korva::setExceptionHandler([&](std::exception_ptr e) { reported << korva::exceptionMessage(e); });
 
         TF_Consult_Form5 form;
-        korva::Query query;
+        korva::Query query(*session);
         query.setSql({QStringLiteral("select n from t")});
         korva::QueryTableModel model(&query);
         QTableView grid(&form);

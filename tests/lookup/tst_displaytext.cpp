@@ -2,8 +2,9 @@
 // one text, and a date reads the same in a report. The two used to differ for date-times that carry a zone: one showed the reading, the
 // other moved it through the local clock and showed nothing for a reading inside a daylight-saving gap.
 #include "lookup/QueryTableModel.h"
-#include "session/db/Database.h"
+#include "session/Session.h"
 #include "session/db/Query.h"
+#include "support/TestSession.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
@@ -18,7 +19,7 @@ class DisplayTextTest : public QObject {
     Q_OBJECT
 
     const QString host = QStringLiteral("tst_displaytext_host");
-    std::unique_ptr<Database> db;
+    std::unique_ptr<Session> session;
     QByteArray previousZone;
 
 private slots:
@@ -32,13 +33,12 @@ private slots:
         QSqlDatabase sqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), host);
         sqlite.setDatabaseName(QStringLiteral(":memory:"));
         QVERIFY(sqlite.open());
-        db = std::make_unique<Database>();
-        db->adopt(host);
+        session = korva::test::adoptedSession(host);
     }
 
     void cleanupTestCase()
     {
-        db.reset();
+        session.reset();
         QSqlDatabase::database(host, false).close();
         QSqlDatabase::removeDatabase(host);
         if (previousZone.isNull())
@@ -78,7 +78,7 @@ private slots:
         QFETCH(bool, needsGap);
         if (needsGap && QDateTime(QDate(2018, 11, 4), QTime(0, 30)).isValid())
             QSKIP("the America/Sao_Paulo zone is not installed");
-        Query query;
+        Query query(*session);
         QueryTableModel model(&query);
         query.setSqlText(QStringLiteral("SELECT 0 AS c"));
         query.open();

@@ -4,6 +4,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -35,7 +36,7 @@ qlonglong produced(const ScratchDatabase& host)
 class LookupClosePgTest : public QObject {
     Q_OBJECT
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Database> db;
+    std::unique_ptr<korva::Session> session;
 
     struct Costs {
         double openMs = 0;
@@ -51,7 +52,7 @@ class LookupClosePgTest : public QObject {
     {
         host->exec(QStringLiteral("ALTER SEQUENCE tst_close_rows RESTART"));
         Costs costs;
-        korva::Query query;
+        korva::Query query(*session);
         korva::QueryTableModel model(&query);
         query.setSql(CountedRows.split(QLatin1Char('\n')));
         query.setParamDouble(QStringLiteral("ROWS"), rows);
@@ -64,7 +65,7 @@ class LookupClosePgTest : public QObject {
         query.close();
         costs.closeMs = msSince(t);
         t.restart();
-        korva::Query next;
+        korva::Query next(*session);
         next.setSqlText(QStringLiteral("SELECT 1 AS one"));
         next.open();
         costs.nextMs = msSince(t);
@@ -82,12 +83,11 @@ private slots:
         host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Postgres, QStringLiteral("tst_lookup_close"));
         host->exec(QStringLiteral("CREATE SEQUENCE tst_close_rows"));
         host->exec(QStringLiteral("CREATE TABLE tst_close_kept (n integer)"));
-        db = std::make_unique<korva::Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
     }
     void cleanupTestCase()
     {
-        db.reset();
+        session.reset();
         host.reset();
     }
 
@@ -119,7 +119,7 @@ private slots:
 
     void valuesAreQuotedByTheDriver()
     {
-        korva::Query query;
+        korva::Query query(*session);
         korva::QueryTableModel model(&query);
         query.setSqlText(QStringLiteral("SELECT :T AS t, 10-:N AS d, :U IS NULL AS u, ':T' AS kept"));
         query.setParamText(QStringLiteral("T"), QStringLiteral("O'Brien\\'); DROP TABLE tst_close_kept; --"));

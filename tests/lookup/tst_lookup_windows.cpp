@@ -14,6 +14,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,7 +89,7 @@ bool hasNavyPixel(QWidget* widget)
 class LookupWindowsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
@@ -97,14 +98,13 @@ private slots:
         host->exec(QStringLiteral("CREATE TABLE almox (codigo INTEGER, nome VARCHAR(60), ativo INTEGER)"));
         host->exec(QStringLiteral("INSERT INTO almox VALUES (1, '%1', 1), (2, 'Expedição', 1), (3, 'Antigo', 0)")
                        .arg(kLongName));
-        db = std::make_unique<Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
         setExceptionHandler([](std::exception_ptr) {});
     }
     void cleanupTestCase()
     {
         clearExceptionHandler();
-        db.reset();
+        session.reset();
         host.reset();
     }
 
@@ -113,7 +113,7 @@ private slots:
     void lookupOpensCentredAndItsMessageOverIt()
     {
         auto owner = hiddenOwner();
-        TF_PesquisaGlobal5Report dialog(owner.get());
+        TF_PesquisaGlobal5Report dialog(*session, owner.get());
         bool centred = false, boxOverDialog = false;
         whenShown(&dialog, [&] {
             centred = centredAt(&dialog, screenCentre());
@@ -160,7 +160,7 @@ private slots:
     void gridColumnsShowTheirData()
     {
         QFETCH(bool, multi);
-        TF_PesquisaGlobal5Report dialog;
+        TF_PesquisaGlobal5Report dialog(*session);
         QTableView* grid = dialog.DBGrid1;
         int nameWidth = 0, nameText = 0, rightEdge = 0, viewport = 0, rowHeight = 0, lineHeight = 0, markWidth = 0;
         whenShown(&dialog, [&] {
@@ -191,7 +191,7 @@ private slots:
     // The basic lookup wrapped names onto two lines and still cut them.
     void basicLookupRowsAreOneLine()
     {
-        TF_PesquisaGlobal dialog;
+        TF_PesquisaGlobal dialog(*session);
         int nameWidth = 0, nameText = 0, rowHeight = 0, lineHeight = 0, rightEdge = 0, viewport = 0;
         whenShown(&dialog, [&] {
             nameWidth = dialog.DBGrid1->columnWidth(1);
@@ -213,7 +213,7 @@ private slots:
     // toolbar: toolbar buttons never take the focus, and the first field has it.
     void toolbarButtonsNeverTakeTheFocus()
     {
-        TF_PesquisaGlobal basic;
+        TF_PesquisaGlobal basic(*session);
         ConsultForm consult;
         QLineEdit* field = consult.field;
         for (QWidget* form : {static_cast<QWidget*>(&basic), static_cast<QWidget*>(&consult)})
@@ -229,7 +229,7 @@ private slots:
     // A disabled "Localizar" looked enabled: its caption stayed navy.
     void disabledButtonLooksDisabled()
     {
-        TF_PesquisaGlobal5 dialog;
+        TF_PesquisaGlobal5 dialog(*session);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(!dialog.B_Localiza->isEnabled());
@@ -248,10 +248,13 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[English]\nsGridNoDataInfo=<No data to display>\n[Portuguese]\nsGridNoDataInfo=<Sem dados>\n");
         file.close();
-        DataModule_Library = new TDataModule_Library();
-        DataModule_Library->loadTranslation(path);
+        // The data module gives a connection its design-time list, which needs it dropped meanwhile.
+        session->database().dropAdopted();
+        TDataModule_Library module(*session);
+        session->database().adopt(host->connectionName());
+        module.loadTranslation(path);
 
-        TF_PesquisaGlobal5Report dialog;
+        TF_PesquisaGlobal5Report dialog(*session);
         auto* grid = static_cast<LookupGrid*>(dialog.DBGrid1);
         QString shown;
         whenShown(&dialog, [&] {
@@ -265,8 +268,7 @@ private slots:
         dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT codigo, nome FROM almox");
         dialog.parametrosPesquisa.DefaultOperator = 3;
         dialog.Open();
-        delete DataModule_Library;
-        DataModule_Library = nullptr;
+        session->clearGridTexts();
         QCOMPARE(shown, QStringLiteral("<Sem dados>"));
     }
 };

@@ -9,6 +9,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +53,7 @@ QColor textColour(QTableView* grid, int row, int column)
 class Pesquisa5ReportTest : public QObject {
     Q_OBJECT
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<korva::Session> session;
     std::unique_ptr<TF_PesquisaGlobal5Report> dlg;
     int handled = 0;
 
@@ -63,20 +64,19 @@ private slots:
         host->exec(QStringLiteral("CREATE TABLE almox5 (codigo INTEGER, nome VARCHAR(40), ativo INTEGER)"));
         host->exec(QStringLiteral("INSERT INTO almox5 VALUES (1, 'Central', 1), (2, 'Congelados', 1), "
                                   "(3, 'Antigo', 0), (4, 'Resfriados', 1), (5, 'Desativado', 0)"));
-        db = std::make_unique<Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
         setExceptionHandler([this](std::exception_ptr) { ++handled; });
     }
     void init()
     {
-        dlg = std::make_unique<TF_PesquisaGlobal5Report>();
+        dlg = std::make_unique<TF_PesquisaGlobal5Report>(*session);
         handled = 0;
     }
     void cleanup() { dlg.reset(); }
     void cleanupTestCase()
     {
         clearExceptionHandler();
-        db.reset();
+        session.reset();
         host.reset();
     }
 
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(result.has_value());
         QCOMPARE(*result, expected);
         // Nothing reached the table.
-        Query check;
+        Query check(*session);
         check.setSqlText(QStringLiteral("SELECT COUNT(*) AS n FROM almox5"));
         check.open();
         QCOMPARE(check.field(QStringLiteral("n")).asInteger(), 5);

@@ -11,6 +11,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,7 @@ using lookup_test::whenShown;
 class Pesquisa5ReportPgTest : public QObject {
     Q_OBJECT
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<korva::Session> session;
     QStringList handled;
 
 private slots:
@@ -38,21 +39,20 @@ private slots:
         host->exec(QStringLiteral("CREATE TABLE almox5 (codigo INTEGER, nome VARCHAR(40), ativo INTEGER)"));
         host->exec(QStringLiteral("INSERT INTO almox5 VALUES (1, 'Central', 1), (2, 'Congelados', 1), "
                                   "(3, 'Antigo', 0), (4, 'Resfriados', 1), (5, 'Desativado', 0)"));
-        db = std::make_unique<Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
         setExceptionHandler([this](std::exception_ptr e) { handled << exceptionMessage(e); });
     }
     void cleanupTestCase()
     {
         clearExceptionHandler();
-        db.reset();
+        session.reset();
         host.reset();
     }
 
     // The warehouse lookup: a search on the numeric code column, then the inactive rows.
     void warehouseLookup()
     {
-        TF_PesquisaGlobal5Report dlg;
+        TF_PesquisaGlobal5Report dlg(*session);
         QStringList columns;
         int activeRows = -1, bothRows = -1;
         whenShown(&dlg, [&] {
@@ -83,14 +83,14 @@ private slots:
     void singlePickDialogs()
     {
         const QString sql = QStringLiteral("SELECT codigo, nome FROM almox5");
-        TF_PesquisaGlobal5 dlg5;
+        TF_PesquisaGlobal5 dlg5(*session);
         whenShown(&dlg5, [&] {
             dlg5.Word_Search->setText(QStringLiteral("resf"));
             QTest::keyClick(dlg5.Word_Search, Qt::Key_F3);
         });
         QCOMPARE(dlg5.Open(sql, 1, 2, 1, pgWordSearch, QStringLiteral(" codigo ")).toInt(), 4);
 
-        TF_PesquisaGlobal2 dlg2;
+        TF_PesquisaGlobal2 dlg2(*session);
         QString firstAfterOrder;
         whenShown(&dlg2, [&] {
             dlg2.Word_Search->setText(QStringLiteral("o"));

@@ -7,7 +7,7 @@ using namespace pesquisa_sql;
 class PesquisaSqlTest : public QObject {
     Q_OBJECT
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Database> db;
+    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
@@ -15,12 +15,11 @@ private slots:
         KORVA_REQUIRE_TEST_BACKEND();
         host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_pesquisa_sql"));
         createPesqTable(*host);
-        db = std::make_unique<korva::Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
     }
     void cleanupTestCase()
     {
-        db.reset();
+        session.reset();
         host.reset();
     }
     void payloads_data() { addPayloadRows(); }
@@ -30,8 +29,8 @@ private slots:
         QFETCH(int, caseOption);
         QFETCH(QString, op);
         QFETCH(QList<int>, expected);
-        QCOMPARE(runSearch(text, CaseOption(caseOption), op), expected);
-        QCOMPARE(rowCount(), 17);
+        QCOMPARE(runSearch(*session, text, CaseOption(caseOption), op), expected);
+        QCOMPARE(rowCount(*session), 17);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,7 +41,7 @@ int conditionLines(const QStringList& lines)
 class PesquisaGlobal5Test : public QObject {
     Q_OBJECT
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<korva::Session> session;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
     std::unique_ptr<TF_PesquisaGlobal2> dlg2;
     QStringList handled;
@@ -52,14 +53,13 @@ private slots:
         host->exec(QStringLiteral("CREATE TABLE pesq5 (codigo INTEGER, nome VARCHAR(40))"));
         host->exec(QStringLiteral("INSERT INTO pesq5 VALUES (1, 'alfa'), (2, 'beta'), (3, 'gama'), (4, 'delta'), "
                                   "(5, 'Alfabeto')"));
-        db = std::make_unique<Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
         setExceptionHandler([this](std::exception_ptr e) { handled << exceptionMessage(e); });
     }
     void init()
     {
-        dlg = std::make_unique<TF_PesquisaGlobal5>();
-        dlg2 = std::make_unique<TF_PesquisaGlobal2>();
+        dlg = std::make_unique<TF_PesquisaGlobal5>(*session);
+        dlg2 = std::make_unique<TF_PesquisaGlobal2>(*session);
         handled.clear();
     }
     void cleanup()
@@ -71,7 +71,7 @@ private slots:
     void cleanupTestCase()
     {
         clearExceptionHandler();
-        db.reset();
+        session.reset();
         host.reset();
     }
 

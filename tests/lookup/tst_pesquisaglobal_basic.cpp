@@ -7,6 +7,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -56,15 +57,14 @@ class PesquisaGlobalBasicTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<korva::test::ScratchDatabase> host;
-    std::unique_ptr<korva::Database> db;
+    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
     {
         host = std::make_unique<korva::test::ScratchDatabase>(korva::test::ScratchDatabase::Backend::Sqlite,
                                                               QStringLiteral("tst_pesquisaglobal"));
-        db = std::make_unique<korva::Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
         host->exec(QStringLiteral("CREATE TABLE cliente (codigo INTEGER, nome TEXT, fornecedor_where TEXT)"));
         host->exec(QStringLiteral("INSERT INTO cliente VALUES (1, 'BETA', 'x'), (2, 'ALFA', 'y'), (3, 'GAMA', 'z'),"
                                   " (4, 'ALFAGAMA', 'w')"));
@@ -72,7 +72,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        db.reset();
+        session.reset();
         host.reset();
     }
 
@@ -120,7 +120,7 @@ private slots:
 
     void titleClicksCycleAndKeepWhereAndParameters()
     {
-        TF_PesquisaGlobal dialog;
+        TF_PesquisaGlobal dialog(*session);
         korva::Query& query = *dialog.Query;
         query.setSql({QStringLiteral("select codigo, nome from cliente"), QStringLiteral("where codigo >= :MINIMO")});
         query.setParamDouble(QStringLiteral("MINIMO"), 2);
@@ -142,7 +142,7 @@ private slots:
 
     void rejectedRewriteShowsErroNoFiltroAndRecovers()
     {
-        TF_PesquisaGlobal dialog;
+        TF_PesquisaGlobal dialog(*session);
         korva::Query& query = *dialog.Query;
         const QStringList statement{QStringLiteral("select nome, fornecedor_where from cliente"),
                                     QStringLiteral("where codigo >= :MINIMO")};
@@ -175,7 +175,7 @@ private slots:
 
     void openReturnsTheChosenRowAndCancelKeepsResults()
     {
-        TF_PesquisaGlobal dialog;
+        TF_PesquisaGlobal dialog(*session);
         dialog.ResultField = 2;
         dialog.WordSearch = true;
         dialog.RadioButton2->setChecked(true);
@@ -212,7 +212,7 @@ private slots:
 
     void withoutWordSearchThePanelIsHiddenAndF3Disabled()
     {
-        TF_PesquisaGlobal dialog;
+        TF_PesquisaGlobal dialog(*session);
         dialog.WordSearch = false;
         dialog.Query->setSql({QStringLiteral("select codigo from cliente order by codigo")});
         bool panelVisible = true;

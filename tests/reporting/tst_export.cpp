@@ -3,6 +3,7 @@
 #include "reporting/export/QueryExport.h"
 #include "reporting/export/SpreadsheetAutomation.h"
 #include "reporting/export/XlsxFile.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
@@ -60,12 +61,11 @@ struct Fixture {
     explicit Fixture(ScratchDatabase::Backend backend)
         : scratch(backend, QStringLiteral("host"))
     {
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.adopt(QStringLiteral("host"));
+        session.database().adopt(QStringLiteral("host"));
     }
-    ~Fixture() { database.dropAdopted(); }
+    ~Fixture() { session.database().dropAdopted(); }
     ScratchDatabase scratch;
-    Database database;
+    Session session;
 };
 } // namespace
 
@@ -112,7 +112,7 @@ void TestExport::typedCellsOnPostgres()
     f.scratch.exec(QStringLiteral("INSERT INTO t VALUES (1, 2.5, 7, 9000000000, DATE '2024-03-01', "
                                   "TIMESTAMP '2024-03-01 12:00:00', 'Açougue'), "
                                   "(2, NULL, NULL, NULL, NULL, NULL, NULL)"));
-    Query q;
+    Query q(f.session);
     q.setSqlText(QStringLiteral("SELECT d, i, b, dt, ts, s FROM t ORDER BY ord"));
     q.open();
     QTemporaryDir dir;
@@ -142,7 +142,7 @@ void TestExport::embeddedDatesAreDateCells()
     Fixture f(ScratchDatabase::Backend::Sqlite);
     f.scratch.exec(QStringLiteral("CREATE TABLE t (dt DATE, ts TIMESTAMP)"));
     f.scratch.exec(QStringLiteral("INSERT INTO t VALUES ('2024-03-01', '2024-03-01 12:00:00'), ('2024-03-02', 'amanhã')"));
-    Query q;
+    Query q(f.session);
     q.setSqlText(QStringLiteral("SELECT dt, ts FROM t"));
     q.open();
     QTemporaryDir dir;
@@ -159,7 +159,7 @@ void TestExport::embeddedDatesAreDateCells()
 void TestExport::headerOnlyAndExtraSheets()
 {
     Fixture f(ScratchDatabase::Backend::Sqlite);
-    Query q;
+    Query q(f.session);
     q.setSqlText(QStringLiteral("SELECT 1 AS codigo, 'x' AS nome WHERE 1 = 0"));
     q.open();
     QTemporaryDir dir;
@@ -225,7 +225,7 @@ void TestExport::sniffing()
 void TestExport::automationWidthsAndCells()
 {
     Fixture f(ScratchDatabase::Backend::Sqlite);
-    Query q;
+    Query q(f.session);
     q.setSqlText(QStringLiteral(
         "SELECT '00123' AS cod, 'Descrição longa do produto' AS descricao, NULL AS vazio, 'a' AS quarto "
         "UNION ALL SELECT '7', 'x', NULL, 'b'"));

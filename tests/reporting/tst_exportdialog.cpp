@@ -9,7 +9,8 @@
 #include "reporting/engine/Label.h"
 #include "reporting/engine/MemoryTable.h"
 #include "reporting/engine/Report.h"
-#include "session/DataModule.h"
+#include "session/LanguageDispatcher.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
@@ -70,8 +71,7 @@ struct Fixture {
     Fixture()
         : scratch(ScratchDatabase::Backend::Sqlite, QStringLiteral("host"))
     {
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.adopt(QStringLiteral("host"));
+        session.database().adopt(QStringLiteral("host"));
         query.setSqlText(QStringLiteral("SELECT 1 AS codigo, 'Câmara 1' AS nome UNION ALL SELECT 2, 'Câmara 2'"));
         query.open();
         auto* pipeline = new report::DataPipeline(&report);
@@ -85,11 +85,11 @@ struct Fixture {
     ~Fixture()
     {
         query.close();
-        database.dropAdopted();
+        session.database().dropAdopted();
     }
     ScratchDatabase scratch;
-    Database database;
-    Query query;
+    Session session;
+    Query query{session};
     report::Report report;
 };
 } // namespace
@@ -109,7 +109,7 @@ private slots:
 void TestExportDialog::workbookPerExportAddsASheet()
 {
     Fixture f;
-    TF_Print_Form5 form;
+    TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("planilha.xlsx"));
     MessageLog log;
@@ -125,7 +125,7 @@ void TestExportDialog::workbookPerExportAddsASheet()
 void TestExportDialog::failureShowsMessageAndNoFile()
 {
     Fixture f;
-    TF_Print_Form5 form;
+    TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
     MessageLog log;
     answerBoxes(&log, QMessageBox::Ok);
@@ -139,7 +139,7 @@ void TestExportDialog::noSpreadsheetProgramWarns()
 {
     qputenv("KORVA_OFFICE_PROGRAM", "");
     Fixture f;
-    TF_Print_Form5 form;
+    TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
     MessageLog log;
     answerBoxes(&log, QMessageBox::Yes, 2);
@@ -153,7 +153,7 @@ void TestExportDialog::dialogPathRules()
 {
     Fixture f;
     QTemporaryDir dir;
-    std::unique_ptr<TF_RelatorioExportar> dialog(TF_Single_Form5::create<TF_RelatorioExportar>());
+    std::unique_ptr<TF_RelatorioExportar> dialog(TF_Single_Form5::create<TF_RelatorioExportar>(f.session));
     dialog->Q_Registro = &f.query;
     dialog->ppRelatorio = &f.report;
     dialog->show();
@@ -190,7 +190,6 @@ void TestExportDialog::dialogPathRules()
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("lista"))).size() > 0);
 
     dialog.reset();
-    QVERIFY(F_Print_Form5 == nullptr);
 }
 
 // "Detalhes" and "Imprime" showed (hidden as widgets inside a tool bar); Alt+S, claimed by "Sair" and
@@ -201,7 +200,7 @@ void TestExportDialog::dialogAsShown()
     QWidget owner;
     owner.setAttribute(Qt::WA_DontShowOnScreen);
     owner.setGeometry(0, 0, 640, 480);
-    std::unique_ptr<TF_RelatorioExportar> dialog(TF_Single_Form5::create<TF_RelatorioExportar>(&owner));
+    std::unique_ptr<TF_RelatorioExportar> dialog(TF_Single_Form5::create<TF_RelatorioExportar>(f.session, &owner));
     dialog->Q_Registro = &f.query;
     dialog->ppRelatorio = &f.report;
     dialog->show();
@@ -222,9 +221,8 @@ void TestExportDialog::dialogAsShown()
 void TestExportDialog::messagesFollowTheLanguage()
 {
     Fixture f;
-    DataModule_Library = new TDataModule_Library();
-    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(LanguageSpanish);
-    TF_Print_Form5 form;
+    f.session.languageDispatcher().setActiveLanguage(LanguageSpanish);
+    TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
     QStringList seen;
@@ -243,8 +241,6 @@ void TestExportDialog::messagesFollowTheLanguage()
         }
     });
     form.exportar_pdf(f.report, pdf);
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     QCOMPARE(seen, (QStringList{QStringLiteral("Información"), QStringLiteral("OK"), QStringLiteral("Advertencia"),
                                 QStringLiteral("&Sí"), QStringLiteral("&No")}));
 }
@@ -254,7 +250,7 @@ void TestExportDialog::officeProgramFailingAfterStartWarns()
 {
     qputenv("KORVA_OFFICE_PROGRAM", "/bin/false");
     Fixture f;
-    TF_Print_Form5 form;
+    TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
     MessageLog log;
     answerBoxes(&log, QMessageBox::Yes, 2);

@@ -10,6 +10,7 @@
 #include "reporting/engine/Report.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/Session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -68,6 +69,7 @@ struct ManyPageReport {
 
 class TestPreview : public QObject {
     Q_OBJECT
+    korva::Session session;
 
     // Opens the preview modally on the report and runs body once the pages have been generated;
     // the window is closed afterwards if body left it open.
@@ -93,7 +95,7 @@ private slots:
     void pageFieldTakesAnyPageNumber()
     {
         ManyPageReport fixture(1300);
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             QCOMPARE(preview.ppViewer1->pageCount(), 1300);
             preview.NumEdit1->setFocus();
@@ -111,7 +113,7 @@ private slots:
     void pagingKeysAtTheEnds()
     {
         ThreePageReport fixture;
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             preview.AdrockComboBox1->setCurrentIndex(7); // 100%: the page is taller than the view
             QScrollBar* vertical = preview.ppViewer1->verticalScrollBar();
@@ -137,7 +139,7 @@ private slots:
     void opensOnPageOneAtPageWidth()
     {
         ThreePageReport fixture;
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             QCOMPARE(preview.windowTitle(), QStringLiteral("Visualização"));
             QVERIFY(preview.NumEdit1->hasFocus());
@@ -157,7 +159,7 @@ private slots:
     {
         ThreePageReport fixture;
         QSignalSpy runs(&fixture.report, &Report::beforePrint);
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
             QVERIFY(preview.AdrockComboBox1->hasFocus());
@@ -175,7 +177,7 @@ private slots:
     void typedPageAndEnter()
     {
         ThreePageReport fixture;
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             TNumEdit* field = preview.NumEdit1;
             field->selectAll();
@@ -201,7 +203,7 @@ private slots:
     void pageValueTooLarge()
     {
         ThreePageReport fixture;
-        TF_Preview preview;
+        TF_Preview preview(session);
         QStringList errors;
         korva::setExceptionHandler([&](std::exception_ptr e) {
             try {
@@ -225,7 +227,7 @@ private slots:
     void homeAndEnd()
     {
         ThreePageReport fixture;
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             TNumEdit* field = preview.NumEdit1;
             QScrollBar* vertical = preview.ppViewer1->verticalScrollBar();
@@ -250,7 +252,7 @@ private slots:
     void pageDownTurnsAtTheBottom()
     {
         ThreePageReport fixture;
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             TNumEdit* field = preview.NumEdit1;
             QScrollBar* vertical = preview.ppViewer1->verticalScrollBar();
@@ -277,7 +279,7 @@ private slots:
     void normalSizeIsHundredPercent()
     {
         ThreePageReport fixture;
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             preview.AdrockComboBox1->setCurrentText(QStringLiteral("Tamanho Normal"));
             const double normal = preview.ppViewer1->pixelsPerMm();
@@ -293,7 +295,7 @@ private slots:
     void escapeClosesFromAnywhere()
     {
         ThreePageReport fixture;
-        TF_Preview preview;
+        TF_Preview preview(session);
         bool closed = false;
         runPreview(preview, fixture.report, [&] {
             preview.AdrockComboBox1->setFocus();
@@ -308,7 +310,7 @@ private slots:
     void altSClosesAltIPrints()
     {
         ThreePageReport fixture;
-        TF_Preview preview;
+        TF_Preview preview(session);
         QSignalSpy printClicks(preview.B_Imprime, &QToolButton::clicked);
         bool closed = false;
         runPreview(preview, fixture.report, [&] {
@@ -325,7 +327,7 @@ private slots:
     {
         ThreePageReport fixture;
         QSignalSpy runs(&fixture.report, &Report::beforePrint);
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [] {});
         runPreview(preview, fixture.report, [&] { QVERIFY(preview.executed()); });
         QCOMPARE(runs.size(), 2);

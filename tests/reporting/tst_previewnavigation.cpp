@@ -14,6 +14,7 @@
 #include "reporting/engine/MemoryTable.h"
 #include "reporting/engine/Report.h"
 #include "session/ExceptionHook.h"
+#include "session/Session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -80,6 +81,7 @@ QStringList treeRows(const QTreeWidget& tree)
 
 class TestPreviewNavigation : public QObject {
     Q_OBJECT
+    korva::Session session;
 
     // Opens the preview modally and runs body once the first page is shown (and, unless
     // whileGenerating, once the layout has ended); the window is closed afterwards.
@@ -108,7 +110,7 @@ private slots:
     void outlineShowsAndFollowsPages()
     {
         ChamberReport fixture(100);
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             PreviewNavigation* nav = preview.navigation();
             QVERIFY(nav->sidePanel()->isVisible());
@@ -154,7 +156,7 @@ private slots:
     void thumbnailClickShowsPage()
     {
         ChamberReport fixture(400);
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             PreviewNavigation* nav = preview.navigation();
             ThumbnailPanel* thumbs = nav->thumbnails();
@@ -189,7 +191,7 @@ private slots:
     {
         ChamberReport fixture(1500);
         fixture.delayUs = 300;
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(
             preview, fixture.report,
             [&] {
@@ -210,7 +212,7 @@ private slots:
     void findNextAndPreviousAcrossPages()
     {
         ChamberReport fixture(100); // "Coxão" on rows 5, 15, ... 95: ten matches on four pages
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             FindBar* bar = preview.navigation()->findBar();
             QCOMPARE(bar->field()->placeholderText(), QStringLiteral("<FindText>"));
@@ -253,7 +255,7 @@ private slots:
     {
         ChamberReport fixture(600);
         fixture.delayUs = 400;
-        TF_Preview preview;
+        TF_Preview preview(session);
         struct FirstPaint : QObject {
             TF_Preview* preview = nullptr;
             int pagesAtFirstPaint = -1;
@@ -280,7 +282,7 @@ private slots:
     {
         ChamberReport fixture(600);
         fixture.delayUs = 400;
-        TF_Preview preview;
+        TF_Preview preview(session);
         runPreview(
             preview, fixture.report,
             [&] {

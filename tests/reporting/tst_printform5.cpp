@@ -2,9 +2,10 @@
 // and the form texts in the three languages.
 #include "reporting/TF_Print_Form5.h"
 #include "reporting/Translations.h"
-#include "session/DataModule.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/LanguageDispatcher.h"
+#include "session/Session.h"
 
 #include <QKeySequence>
 #include <QLineEdit>
@@ -35,7 +36,8 @@ QString shownCaption(const QString& text)
 // A derived report screen as the contract asks: B_VisualizaClick overridden, B_Imprime bound to it.
 class ReportScreen : public TF_Print_Form5 {
 public:
-    ReportScreen()
+    explicit ReportScreen(korva::Session& session)
+        : TF_Print_Form5(session)
     {
         bindImprimeToVisualiza();
         setWindowTitle(QStringLiteral("Endereçamento de Produtos"));
@@ -67,6 +69,7 @@ public:
 
 class PrintForm5Test : public QObject {
     Q_OBJECT
+    korva::Session session;
     QStringList hook;
 
 private slots:
@@ -81,7 +84,7 @@ private slots:
     // the failure reaches the module's handler. The focused field's exit runs before the report.
     void guard()
     {
-        ReportScreen form;
+        ReportScreen form(session);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.edit1->setFocus();
@@ -111,7 +114,7 @@ private slots:
 
     void baseAloneDoesNothing()
     {
-        TF_Print_Form5 form;
+        TF_Print_Form5 form(session);
         form.B_Visualiza->click();
         form.B_Imprime->click();
         QVERIFY(hook.isEmpty());
@@ -124,7 +127,7 @@ private slots:
     // break in a multi-line box.
     void enterKey()
     {
-        ReportScreen form;
+        ReportScreen form(session);
         auto* memo = new QPlainTextEdit(&form);
         memo->setGeometry(150, 50, 100, 60);
         auto* grid = new QTableView(&form);
@@ -159,7 +162,7 @@ private slots:
     // Esc does not close; the hidden buttons' accelerators do nothing; Alt+S closes.
     void closeKeys()
     {
-        ReportScreen form;
+        ReportScreen form(session);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.edit1->setFocus();
@@ -177,7 +180,7 @@ private slots:
         QTRY_VERIFY(!form.isVisible());
     }
 
-    // What the user reads after the session language is switched through the data module's dispatcher:
+    // What the user reads after the session language is switched through the session's dispatcher:
     // the window caption, each toolbar button's caption with its underlined letter (the Alt key that
     // presses it) and its hint. Exportar keeps its Portuguese texts; a derived screen keeps its caption.
     void toolbarTexts_data()
@@ -209,18 +212,13 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, accelerator);
         QFETCH(QString, hint);
-        DataModule_Library = new TDataModule_Library();
-        const auto release = qScopeGuard([] {
-            delete DataModule_Library;
-            DataModule_Library = nullptr;
-        });
-        TF_Print_Form5 base;
-        ReportScreen derived;
+        TF_Print_Form5 base(session);
+        ReportScreen derived(session);
         base.show();
         QVERIFY(QTest::qWaitForWindowExposed(&base));
         // From another language, so that every row also shows the texts coming back.
-        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language == 3 ? 2 : 3);
-        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+        session.languageDispatcher().setActiveLanguage(language == 3 ? 2 : 3);
+        session.languageDispatcher().setActiveLanguage(language);
 
         QCOMPARE(derived.windowTitle(), QStringLiteral("Endereçamento de Produtos"));
         if (control.isEmpty()) {
@@ -261,13 +259,8 @@ private slots:
         QFETCH(int, language);
         QFETCH(int, key);
         QFETCH(QString, effect);
-        DataModule_Library = new TDataModule_Library();
-        const auto release = qScopeGuard([] {
-            delete DataModule_Library;
-            DataModule_Library = nullptr;
-        });
-        ReportScreen form;
-        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+        ReportScreen form(session);
+        session.languageDispatcher().setActiveLanguage(language);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.edit2->setFocus();
@@ -289,13 +282,8 @@ private slots:
     // The module's message boxes take the texts of the active language, as the screens build them.
     void messageBoxInTheActiveLanguage()
     {
-        DataModule_Library = new TDataModule_Library();
-        const auto release = qScopeGuard([] {
-            delete DataModule_Library;
-            DataModule_Library = nullptr;
-        });
-        TF_Print_Form5 form;
-        korva::LanguageDispatcher* dispatcher = DataModule_Library->siLangDispatcher_Main;
+        TF_Print_Form5 form(session);
+        korva::LanguageDispatcher* dispatcher = &session.languageDispatcher();
         for (const auto& [language, title, ignore] :
              {std::tuple{3, "Warning", "&Ignore"}, std::tuple{2, "Advertencia", "&Pasar por alto"},
               std::tuple{1, "Warning", "&Ignore"}}) {
@@ -314,7 +302,7 @@ private slots:
         QWidget owner;
         owner.setAttribute(Qt::WA_DontShowOnScreen);
         owner.setGeometry(0, 0, 640, 480);
-        TF_Print_Form5 form(&owner);
+        TF_Print_Form5 form(session, &owner);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
@@ -334,7 +322,7 @@ private slots:
         QCOMPARE(box.windowTitle(), QStringLiteral("Information"));
         QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&No"));
         QCOMPARE(korva::translatedButtonText(QMessageBox::NoToAll, korva::LanguageSpanish), QStringLiteral("N&o a todo"));
-        QCOMPARE(korva::translatedCaption(korva::MessageCaption::Confirm), QStringLiteral("Confirm")); // no dispatcher
+        QCOMPARE(korva::translatedCaption(korva::MessageCaption::Confirm, session.language()), QStringLiteral("Confirm"));
         QCOMPARE(korva::translatedAllButtonText(korva::LanguageSpanish), QStringLiteral("&Todo"));
     }
 };

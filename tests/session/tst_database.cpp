@@ -1,10 +1,12 @@
 // Database component: parameter list, adoption of the host connection, own connection with its
 // after-connect handler, and the dialect statements on the embedded database.
 #include "core/Errors.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -13,9 +15,9 @@ using namespace korva;
 using korva::test::ScratchDatabase;
 
 namespace {
-QString scalar(const QString& sql, const QString& databaseName = QStringLiteral("Data_Base"))
+QString scalar(Session& session, const QString& sql)
 {
-    Query q(nullptr, databaseName);
+    Query q(session);
     q.setSqlText(sql);
     q.open();
     return q.field(0).asString();
@@ -46,7 +48,8 @@ private slots:
     void adoptionLeavesTheHostConnectionAlone()
     {
         ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_db_host"));
-        auto db = std::make_unique<Database>();
+        auto session = std::make_unique<Session>();
+        Database* db = &session->database();
         db->setParams({QStringLiteral("A=1")});
         db->adopt(host.connectionName());
         QVERIFY(db->connected());
@@ -71,9 +74,9 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("tst_db_closed"));
         QVERIFY(db->adopted());
         QCOMPARE(db->connection().connectionName(), host.connectionName());
-        QCOMPARE(scalar(QStringLiteral("SELECT 'ok'"), QStringLiteral("data_base")), QStringLiteral("ok"));
+        QCOMPARE(scalar(*session, QStringLiteral("SELECT 'ok'")), QStringLiteral("ok"));
 
-        Query open;
+        Query open(*session);
         open.setSqlText(QStringLiteral("SELECT 1 UNION ALL SELECT 2"));
         open.open();
         db->dropAdopted();
@@ -89,25 +92,24 @@ private slots:
 
         db->adopt(host.connectionName());
         open.open();
-        db.reset();
+        session.reset();
         QVERIFY(!open.isOpen());
         QVERIFY(host.db().isOpen());
         QSqlQuery stillUsable(host.db());
         QVERIFY(stillUsable.exec(QStringLiteral("SELECT count(*) FROM korva.korva_session")));
-        // With the component gone, the query finds no database.
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, open.open());
     }
 
     void ownConnectionRunsAfterConnect()
     {
         ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_db_host2"));
-        Database db;
+        Session session;
+        Database& db = session.database();
         db.setParams({QStringLiteral("SERVER NAME=") + host.url()});
         int runs = 0;
         db.afterConnect = [&](Database& sender) {
             ++runs;
             QCOMPARE(&sender, &db);
-            Query q;
+            Query q(session);
             q.setSqlText(sender.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {":e"}));
             q.setParamDouble(QStringLiteral("e"), 9);
             q.execSql();
@@ -115,18 +117,18 @@ private slots:
 
         // Adoption never runs the handler.
         db.adopt(host.connectionName());
-        QCOMPARE(scalar(QStringLiteral("SELECT 1")), QStringLiteral("1"));
+        QCOMPARE(scalar(session, QStringLiteral("SELECT 1")), QStringLiteral("1"));
         QCOMPARE(runs, 0);
         db.close();
 
         // The first query that needs a connection opens an own one and prepares it.
         const QString get = QStringLiteral("SELECT ") + db.dialect().functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA")) + QStringLiteral(" AS EMPRESA");
-        QCOMPARE(scalar(get), QStringLiteral("9"));
+        QCOMPARE(scalar(session, get), QStringLiteral("9"));
         QCOMPARE(runs, 1);
         QVERIFY(db.connected());
         QVERIFY(!db.adopted());
         QVERIFY(db.connection().connectionName() != host.connectionName());
-        QCOMPARE(scalar(get), QStringLiteral("9"));
+        QCOMPARE(scalar(session, get), QStringLiteral("9"));
         QCOMPARE(runs, 1);
         db.close();
         QVERIFY(host.db().isOpen());
@@ -143,7 +145,7 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("role refused"));
         }
         QVERIFY(db.connected());
-        QCOMPARE(scalar(QStringLiteral("SELECT 2")), QStringLiteral("2"));
+        QCOMPARE(scalar(session, QStringLiteral("SELECT 2")), QStringLiteral("2"));
         QCOMPARE(runs, 2);
     }
 
@@ -176,12 +178,11 @@ private slots:
     void dialectOnEmbeddedDatabase()
     {
         ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_db_host3"));
-        Database db;
-        db.adopt(host.connectionName());
-        const Dialect& d = db.dialect();
+        const auto session = test::adoptedSession(host.connectionName());
+        const Dialect& d = session->dialect();
         QCOMPARE(d.name(), QStringLiteral("sqlite"));
 
-        Query q;
+        Query q(*session);
         q.setSqlText(d.serverTimeSql());
         q.open();
         const QDateTime server = q.field("Data").asDateTime();

@@ -1,5 +1,6 @@
-// Data module: components, design-time parameters, translation file, after-connect handler.
+// Data module over its session: design-time parameters, language, translation file, after-connect handler.
 #include "session/DataModule.h"
+#include "session/Session.h"
 #include "core/Errors.h"
 #include "session/U_KORVA.h"
 #include "session/db/Query.h"
@@ -26,28 +27,34 @@ private slots:
         QVERIFY(!QFile::exists(TDataModule_Library::translationFilePath()));
     }
 
-    void components()
+    // What the module has before any synchronisation: no connection, company 1 for a connection of its
+    // own, no password in the list, Portuguese, and the session's queries running on Database1.
+    void beforeSynchronisation()
     {
-        QCOMPARE(DataModule_Library, nullptr);
-        TDataModule_Library module;
-        QCOMPARE(module.objectName(), QStringLiteral("DataModule_Library"));
-        QCOMPARE(module.Database1->objectName(), QStringLiteral("Database1"));
-        QCOMPARE(module.Database1->databaseName(), QStringLiteral("Data_Base"));
-        QCOMPARE(module.findChild<korva::Database*>(QStringLiteral("Database1")), module.Database1);
+        korva::Session session;
+        TDataModule_Library module(session);
         QVERIFY(!module.Database1->connected());
         QCOMPARE(module.Database1->paramValue(QStringLiteral("default company")), QStringLiteral("1"));
-        QCOMPARE(module.Database1->params().size(), 21);
         // The password stays in the settings; the list never carries it.
         QVERIFY(!module.Database1->params().join(QLatin1Char('\n')).contains(QLatin1String("s3cret")));
         QVERIFY(!module.localizerActive());
 
+        ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_dm_components"));
+        module.Database1->adopt(host.connectionName());
+        korva::Query query(session);
+        query.setSqlText(QStringLiteral("SELECT 'ok' AS answer"));
+        query.open();
+        QCOMPARE(query.field(QStringLiteral("answer")).asString(), QStringLiteral("ok"));
+        module.Database1->close();
+        QVERIFY(!query.isOpen());
+
         korva::LanguageDispatcher* languages = module.siLangDispatcher_Main;
-        QCOMPARE(languages->objectName(), QStringLiteral("siLangDispatcher_Main"));
-        QCOMPARE(languages->activeLanguage(), 1);
+        QCOMPARE(session.language(), 1);
         QCOMPARE(languages->languageNames(), (QStringList{"Portuguese", "Spanish", "English"}));
         QSignalSpy changed(languages, &korva::LanguageDispatcher::languageChanged);
         languages->setActiveLanguage(2);
         QCOMPARE(languages->currentLanguageName(), QStringLiteral("Spanish"));
+        QCOMPARE(session.language(), 2);
         languages->setActiveLanguage(7);
         QCOMPARE(languages->activeLanguage(), 1);
         QCOMPARE(changed.size(), 2);
@@ -55,7 +62,8 @@ private slots:
 
     void translationFile()
     {
-        TDataModule_Library module;
+        korva::Session session;
+        TDataModule_Library module(session);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
         QFile file(path);
@@ -67,8 +75,8 @@ private slots:
         QVERIFY(module.localizerActive());
         // Index 1 of the file's languages, in the file's order.
         QCOMPARE(module.localizerLanguage(), QStringLiteral("Portuguese"));
-        QCOMPARE(module.gridText(QStringLiteral("sGridNoDataInfo"), QString()), QStringLiteral("<Sem dados>"));
-        QCOMPARE(module.gridText(QStringLiteral("other"), QStringLiteral("x")), QStringLiteral("x"));
+        QCOMPARE(session.gridText(QStringLiteral("sGridNoDataInfo"), QString()), QStringLiteral("<Sem dados>"));
+        QCOMPARE(session.gridText(QStringLiteral("other"), QStringLiteral("x")), QStringLiteral("x"));
 
         // Present but unreadable: the failure reaches whoever creates the module.
         const QString blocked = dir.filePath(QStringLiteral("blocked.ini"));
@@ -82,7 +90,7 @@ private slots:
         one.write("[English]\nsGridNoDataInfo=<No data>\n");
         one.close();
         module.loadTranslation(single);
-        QCOMPARE(module.gridText(QStringLiteral("sGridNoDataInfo"), QString()), QStringLiteral("<No data>"));
+        QCOMPARE(session.gridText(QStringLiteral("sGridNoDataInfo"), QString()), QStringLiteral("<No data>"));
     }
 
     void afterConnectCompany_data()
@@ -100,28 +108,30 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(int, company);
         ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_dm_host"));
-        TDataModule_Library module;
+        korva::Session session;
+        TDataModule_Library module(session);
         QStringList params{QStringLiteral("SERVER NAME=") + host.url()};
         if (!entry.isEmpty())
             params << entry;
         module.Database1->setParams(params);
-        QCOMPARE(korva::EmpresaAtual().toInt(), company);
+        QCOMPARE(korva::EmpresaAtual(session).toInt(), company);
         QVERIFY(!module.Database1->adopted());
 
         module.SetEmpresa(5);
-        QCOMPARE(korva::EmpresaAtual().toInt(), 5);
+        QCOMPARE(korva::EmpresaAtual(session).toInt(), 5);
     }
 
     void adoptionRunsNoStatement()
     {
         ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_dm_host"));
-        TDataModule_Library module;
+        korva::Session session;
+        TDataModule_Library module(session);
         QStringList statements;
-        korva::Query::setStatementHook([&](const QString&, const QString& sql) { statements << sql; });
+        korva::Query::setStatementHook([&](const QString& sql) { statements << sql; });
         module.Database1->adopt(host.connectionName());
         korva::Query::setStatementHook(nullptr);
         QVERIFY(statements.isEmpty());
-        QCOMPARE(korva::EmpresaAtual().toInt(), 0);
+        QCOMPARE(korva::EmpresaAtual(session).toInt(), 0);
     }
 };
 

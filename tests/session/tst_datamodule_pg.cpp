@@ -20,15 +20,16 @@ private slots:
         qputenv("KORVA_SETTINGS_FILE", "/nonexistent/module.ini");
         qunsetenv("KORVA_ROLE");
         ScratchDatabase host(ScratchDatabase::Backend::Postgres, QStringLiteral("tst_dm_pg"));
-        TDataModule_Library module;
+        korva::Session session;
+        TDataModule_Library module(session);
         module.Database1->setParams({QStringLiteral("SERVER NAME=") + host.url(), QStringLiteral("DEFAULT COMPANY=7")});
-        QCOMPARE(korva::EmpresaAtual(), QVariant(7));
-        korva::Query q;
+        QCOMPARE(korva::EmpresaAtual(session), QVariant(7));
+        korva::Query q(session);
         q.setSqlText(QStringLiteral("SELECT current_user AS role_now"));
         q.open();
         QCOMPARE(q.field("ROLE_NOW").asString(), QStringLiteral("korva_user"));
         // The login user, not the role, is the database user.
-        QCOMPARE(korva::UsuarioBanco(), QUrl(host.url()).userName());
+        QCOMPARE(korva::UsuarioBanco(session), QUrl(host.url()).userName());
         module.Database1->close();
         QVERIFY(host.db().isOpen());
 
@@ -41,7 +42,7 @@ private slots:
             QVERIFY2(e.message().contains(QLatin1String("no_such_role")), qPrintable(e.message()));
         }
         QVERIFY(module.Database1->connected());
-        QCOMPARE(korva::EmpresaAtual(), QVariant(0)); // SET_EMPRESA never ran, and no second attempt
+        QCOMPARE(korva::EmpresaAtual(session), QVariant(0)); // SET_EMPRESA never ran, and no second attempt
         qunsetenv("KORVA_ROLE");
     }
 };

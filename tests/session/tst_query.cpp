@@ -1,8 +1,10 @@
 // Query on SQLite: parameter rewriting, binding, field access, lazy fetching and navigation.
 #include "core/Errors.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "session/db/StatementRewriter.h"
+#include "support/TestSession.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,7 +17,7 @@ class QueryTest : public QObject {
 
 private:
     const QString host = QStringLiteral("tst_query_host");
-    std::unique_ptr<Database> db;
+    std::unique_ptr<Session> session;
 
     void exec(const QString& sql)
     {
@@ -29,8 +31,7 @@ private slots:
         QSqlDatabase sqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), host);
         sqlite.setDatabaseName(QStringLiteral(":memory:"));
         QVERIFY(sqlite.open());
-        db = std::make_unique<Database>();
-        db->adopt(host);
+        session = test::adoptedSession(host);
         exec(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, amount REAL, born TEXT)"));
         exec(QStringLiteral("INSERT INTO t VALUES (1, 'um', 1.5, '2026-12-15 08:30:00'), (2, 'dois', NULL, NULL), "
                             "(3, 'três', 7.0, '2026-01-02')"));
@@ -38,7 +39,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        db.reset();
+        session.reset();
         QSqlDatabase::database(host, false).close();
         QSqlDatabase::removeDatabase(host);
     }
@@ -91,7 +92,7 @@ private slots:
 
     void bindsEveryOccurrenceAndNullForUnset()
     {
-        Query q(nullptr, QStringLiteral("data_base"));
+        Query q(*session);
         q.setSql({QStringLiteral("SELECT :Valor AS a, :VALOR * 2 AS b, :nunca AS c, :1 AS d"),
                   QStringLiteral("-- a comment with :name and ? in it"),
                   QStringLiteral("/* another: ? */ WHERE ':x' = ':x'")});
@@ -112,7 +113,7 @@ private slots:
 
     void fieldsAndConversions()
     {
-        Query q;
+        Query q(*session);
         q.setSqlText(QStringLiteral("SELECT id, name AS Nome, amount, born FROM t ORDER BY id"));
         q.open();
         QCOMPARE(q.field("NOME").asString(), QStringLiteral("um"));
@@ -136,7 +137,7 @@ private slots:
         // Local edits change the kept copy only.
         q.setLocalValue(0, 1, QStringLiteral("editado"));
         QCOMPARE(q.valueAt(0, 1).toString(), QStringLiteral("editado"));
-        Query again;
+        Query again(*session);
         again.setSqlText(QStringLiteral("SELECT name FROM t WHERE id = 1"));
         again.open();
         QCOMPARE(again.field(0).asString(), QStringLiteral("um"));
@@ -149,7 +150,7 @@ private slots:
         exec(QStringLiteral("CREATE TABLE dated (stamp TIMESTAMP, day DATE, note TEXT)"));
         exec(QStringLiteral("INSERT INTO dated VALUES ('2026-03-07 10:20:30', '2026-03-07', '2026-03-07'), "
                             "('amanhã', NULL, NULL)"));
-        Query q;
+        Query q(*session);
         q.setSqlText(QStringLiteral("SELECT x.* FROM (SELECT d.*, 1 AS n FROM dated d) x"));
         q.open();
         QCOMPARE(q.field("stamp").dataType(), QMetaType::QDateTime);
@@ -186,7 +187,7 @@ private slots:
         QFETCH(QString, expr);
         QFETCH(bool, valid);
         QFETCH(int, value);
-        Query q;
+        Query q(*session);
         q.setSqlText(QStringLiteral("SELECT %1 AS v").arg(expr));
         q.open();
         if (valid)
@@ -197,7 +198,7 @@ private slots:
 
     void navigation()
     {
-        Query q;
+        Query q(*session);
         q.setSqlText(QStringLiteral("SELECT id FROM t WHERE id > :min ORDER BY id"));
         q.setParamDouble(QStringLiteral("min"), 0);
         q.open();
@@ -238,7 +239,7 @@ private slots:
     // open() must not read a large result whole; rows come as the caller moves or asks for more.
     void lazyFetch()
     {
-        Query q;
+        Query q(*session);
         q.setSql({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"),
                   QStringLiteral("SELECT i FROM n")});
         q.open();
@@ -261,7 +262,7 @@ private slots:
     // Walking a large result once must not keep the rows already passed.
     void unidirectionalKeepsOnlyRowsAhead()
     {
-        Query q;
+        Query q(*session);
         q.setUnidirectional(true);
         q.setSql({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"),
                   QStringLiteral("SELECT i FROM n")});
@@ -282,7 +283,7 @@ private slots:
 
     void openErrorsCarryTheDriverText()
     {
-        Query q;
+        Query q(*session);
         q.setSqlText(QStringLiteral("SELECT * FROM no_such_table"));
         try {
             q.open();
@@ -291,31 +292,27 @@ private slots:
             QVERIFY2(e.message().contains(QLatin1String("no such table")), qPrintable(e.message()));
         }
         QVERIFY(!q.isOpen());
-
-        Query unknown(nullptr, QStringLiteral("Other_Base"));
-        unknown.setSqlText(QStringLiteral("SELECT 1"));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, unknown.open());
     }
 
     void execSqlAndCloseDataSets()
     {
-        Query insert;
+        Query insert(*session);
         insert.setSqlText(QStringLiteral("INSERT INTO t (id, name) VALUES (:id, :name)"));
         insert.setParamDouble(QStringLiteral("id"), 10);
         insert.setParamText(QStringLiteral("name"), QStringLiteral("dez"));
         insert.execSql();
 
-        Query a;
+        Query a(*session);
         a.setSqlText(QStringLiteral("SELECT name FROM t WHERE id = 10"));
         a.open();
         QCOMPARE(a.field("name").asString(), QStringLiteral("dez"));
-        Query b;
+        Query b(*session);
         b.setSqlText(QStringLiteral("SELECT 1"));
         b.open();
         bool closedSignal = false;
         connect(&a, &Query::closed, this, [&] { closedSignal = true; });
 
-        db->closeDataSets();
+        session->database().closeDataSets();
         QVERIFY(!a.isOpen());
         QVERIFY(!b.isOpen());
         QVERIFY(closedSignal);

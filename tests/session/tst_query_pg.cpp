@@ -1,10 +1,12 @@
 // Query and database component on PostgreSQL: lower-case field names, casts next to parameters,
 // statements run while another query still has rows pending, time stamps and the dialect.
 #include "core/Errors.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QTest>
 
@@ -18,7 +20,8 @@ class QueryPgTest : public QObject {
 
 private:
     std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<Session> session;
+    Database* db = nullptr;
 
 private slots:
     void initTestCase()
@@ -28,19 +31,19 @@ private slots:
         qputenv("TZ", "America/Sao_Paulo");
         tzset();
         host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Postgres, QStringLiteral("tst_query_pg"));
-        db = std::make_unique<Database>();
-        db->adopt(host->connectionName());
+        session = korva::test::adoptedSession(host->connectionName());
+        db = &session->database();
     }
 
     void cleanupTestCase()
     {
-        db.reset();
+        session.reset();
         host.reset();
     }
 
     void parametersCastsAndCase()
     {
-        Query q;
+        Query q(*session);
         q.setSql({QStringLiteral("SELECT :Valor::numeric + :VALOR AS Total, ':valor' AS Literal,"),
                   QStringLiteral("  :nunca::text IS NULL AS Unset, :1 || 'x' AS Texto -- :valor ?"),
                   QStringLiteral("/* :outro ? */")});
@@ -58,11 +61,11 @@ private slots:
     // not read yet must survive.
     void statementsWhileRowsArePending()
     {
-        Query master;
+        Query master(*session);
         master.setSqlText(QStringLiteral("SELECT g AS id FROM generate_series(1, 3000) g ORDER BY g"));
         master.open();
         QVERIFY(master.fetchedRowCount() < 3000);
-        Query detail;
+        Query detail(*session);
         detail.setSqlText(QStringLiteral("SELECT :id * 2 AS twice"));
         int rows = 0;
         qint64 sum = 0;
@@ -77,7 +80,7 @@ private slots:
         QCOMPARE(sum, qint64(3000) * 3001);
 
         // Freeing a prepared statement is a statement too.
-        auto prepared = std::make_unique<Query>();
+        auto prepared = std::make_unique<Query>(*session);
         prepared->setSqlText(QStringLiteral("SELECT :x AS x"));
         prepared->open();
         master.open();
@@ -89,14 +92,14 @@ private slots:
     // The detail query of the report runs thousands of times: one server-side statement, re-executed.
     void preparedStatementIsKept()
     {
-        Query q;
+        Query q(*session);
         q.setSqlText(QStringLiteral("SELECT CAST(:n AS integer) + 1 AS v"));
         for (int i = 0; i < 50; ++i) {
             q.setParamDouble(QStringLiteral("n"), i);
             q.open();
             QCOMPARE(q.field("v").asInteger(), i + 1);
         }
-        Query count;
+        Query count(*session);
         count.setSqlText(QStringLiteral("SELECT count(*) AS n FROM pg_prepared_statements"));
         count.open();
         QCOMPARE(count.field("n").asInteger(), 1);
@@ -111,11 +114,11 @@ private slots:
     void planEachOpen()
     {
         const QString text = QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 100) g WHERE g <= CAST(:n AS integer)");
-        Query plans;
+        Query plans(*session);
         plans.setSqlText(QStringLiteral("SELECT generic_plans, custom_plans FROM pg_prepared_statements "
                                         "WHERE statement LIKE '%generate_series(1, 100)%'"));
         for (const bool each : {false, true}) {
-            Query q;
+            Query q(*session);
             q.setPlanEachOpen(each);
             q.setSqlText(text);
             for (int i = 0; i < 12; ++i) {
@@ -138,7 +141,7 @@ private slots:
 
     void lazyFetch()
     {
-        Query q;
+        Query q(*session);
         q.setSqlText(QStringLiteral("SELECT g FROM generate_series(1, 100000) g"));
         q.open();
         QVERIFY(q.fetchedRowCount() <= 1);
@@ -150,7 +153,7 @@ private slots:
 
     void timestampsAreWallClock()
     {
-        Query q;
+        Query q(*session);
         q.setSqlText(QStringLiteral("SELECT TIMESTAMP '2026-12-15 08:30:00' AS d, DATE '2026-01-02' AS only_date"));
         q.open();
         QCOMPARE(q.field("D").asDateTime(), QDateTime(QDate(2026, 12, 15), QTime(8, 30)));
@@ -170,7 +173,7 @@ private slots:
     {
         const Dialect& d = db->dialect();
         QCOMPARE(d.name(), QStringLiteral("postgresql"));
-        Query q;
+        Query q(*session);
         q.setSqlText(d.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {":empresa"}));
         q.setParamDouble(QStringLiteral("empresa"), 7);
         q.execSql();

@@ -66,26 +66,26 @@ private slots:
         QFETCH(double, value);
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         bool ok = !valid;
-        QCOMPARE(FormatSettings::parseNumber(text, &ok), value);
+        QCOMPARE(FormatSettings().parseNumber(text, &ok), value);
         QCOMPARE(ok, valid);
-        QCOMPARE(FormatSettings::parseNumber(text, 1.0), valid ? value : 1.0);
+        QCOMPARE(FormatSettings().parseNumber(text, 1.0), valid ? value : 1.0);
         QLocale::setDefault(QLocale::c());
     }
 
     void formats()
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        QCOMPARE(FormatSettings::formatNumber(1234.5), QStringLiteral("1234,5"));
-        QCOMPARE(FormatSettings::formatNumber(7), QStringLiteral("7"));
+        QCOMPARE(FormatSettings().formatNumber(1234.5), QStringLiteral("1234,5"));
+        QCOMPARE(FormatSettings().formatNumber(7), QStringLiteral("7"));
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(FormatSettings::shortDateFormat(), QStringLiteral("dd/MM/yyyy"));
-        QCOMPARE(FormatSettings::formatDate(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
-        QCOMPARE(FormatSettings::formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), QStringLiteral("05/03/2026"));
-        QCOMPARE(FormatSettings::formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))),
+        QCOMPARE(FormatSettings().shortDateFormat(), QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(FormatSettings().formatDate(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
+        QCOMPARE(FormatSettings().formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), QStringLiteral("05/03/2026"));
+        QCOMPARE(FormatSettings().formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))),
                  QStringLiteral("05/03/2026 14:07:09"));
-        QCOMPARE(FormatSettings::parseDate(QStringLiteral("05/03/2026")), QDate(2026, 3, 5));
-        QVERIFY(!FormatSettings::parseDate(QStringLiteral("2026-03-05")).isValid());
-        QCOMPARE(FormatSettings::formatDate(QDate()), QString());
+        QCOMPARE(FormatSettings().parseDate(QStringLiteral("05/03/2026")), QDate(2026, 3, 5));
+        QVERIFY(!FormatSettings().parseDate(QStringLiteral("2026-03-05")).isValid());
+        QCOMPARE(FormatSettings().formatDate(QDate()), QString());
     }
 };
 

@@ -1,10 +1,12 @@
 // The helper routines, on SQLite (tst_ukorva) and on PostgreSQL (tst_ukorva_pg).
 #include "core/Errors.h"
+#include "session/Session.h"
 #include "session/U_KORVA.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "support/TestSession.h"
 
 #include <QBuffer>
 #include <QSqlError>
@@ -16,7 +18,8 @@ class UKorvaCases : public QObject {
 private:
     const korva::test::ScratchDatabase::Backend m_backend = korva::test::testBackend();
     std::unique_ptr<korva::test::ScratchDatabase> host;
-    std::unique_ptr<korva::Database> db;
+    std::unique_ptr<korva::Session> session;
+    korva::Database* db = nullptr;
     QStringList statements;
 
     void insertCompany(int code, const QString& name, const QVariant& logo)
@@ -31,7 +34,7 @@ private:
 
     void setCompany(double code)
     {
-        korva::Query q;
+        korva::Query q(*session);
         q.setSqlText(db->dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {":e"}));
         q.setParamDouble(QStringLiteral("e"), code);
         q.execSql();
@@ -42,9 +45,9 @@ private slots:
     {
         KORVA_REQUIRE_TEST_BACKEND();
         host = std::make_unique<korva::test::ScratchDatabase>(m_backend, QStringLiteral("tst_ukorva_host"));
-        db = std::make_unique<korva::Database>();
-        db->adopt(host->connectionName());
-        korva::Query::setStatementHook([this](const QString&, const QString& sql) { statements << sql; });
+        session = korva::test::adoptedSession(host->connectionName());
+        db = &session->database();
+        korva::Query::setStatementHook([this](const QString& sql) { statements << sql; });
 
         QImage red(4, 3, QImage::Format_RGB32);
         red.fill(Qt::red);
@@ -60,7 +63,7 @@ private slots:
     void cleanupTestCase()
     {
         korva::Query::setStatementHook(nullptr);
-        db.reset();
+        session.reset();
         host.reset();
     }
 
@@ -68,63 +71,63 @@ private slots:
 
     void nomeEmpresa()
     {
-        QCOMPARE(korva::NomeEmpresa(0), QStringLiteral("<Todas>"));
-        QCOMPARE(korva::NomeEmpresa(-3), QStringLiteral("<Todas>"));
+        QCOMPARE(korva::NomeEmpresa(*session, 0), QStringLiteral("<Todas>"));
+        QCOMPARE(korva::NomeEmpresa(*session, -3), QStringLiteral("<Todas>"));
         QVERIFY(statements.isEmpty());
         // Only a-z become capitals; accented letters stay as they are.
-        QCOMPARE(korva::NomeEmpresa(1), QStringLiteral("FRIGORíFICO SãO JOãO LTDA"));
-        QCOMPARE(korva::NomeEmpresa(99), QString());
+        QCOMPARE(korva::NomeEmpresa(*session, 1), QStringLiteral("FRIGORíFICO SãO JOãO LTDA"));
+        QCOMPARE(korva::NomeEmpresa(*session, 99), QString());
     }
 
     void buscaValor()
     {
         using korva::BuscaValor;
         const QString table = QStringLiteral("KORVA_FIS.EMPRESA");
-        QCOMPARE(BuscaValor(table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 2.0).toString(),
+        QCOMPARE(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 2.0).toString(),
                  QStringLiteral("Sem logo"));
         QCOMPARE(statements.last(), QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1"));
 
-        QCOMPARE(BuscaValor(table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"),
+        QCOMPARE(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"),
                             QStringLiteral("CODIGO_EMPRESA < 3"), QStringLiteral("2")).toString(),
                  QStringLiteral("Sem logo"));
         QCOMPARE(statements.last(), QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1\n"
                                                    "AND (CODIGO_EMPRESA < 3)"));
-        QVERIFY(BuscaValor(table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"),
+        QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"),
                            QStringLiteral("CODIGO_EMPRESA > 2"), 2.0).isNull());
 
         // Null key, no matching row, null value: all Null, no error (also on an integer key column).
-        QVERIFY(BuscaValor(table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant()).isNull());
-        QVERIFY(BuscaValor(table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 42.0).isNull());
-        QVERIFY(BuscaValor(table, QStringLiteral("LOGOTIPO"), QStringLiteral("CODIGO_EMPRESA"), QString(), 2.0).isNull());
+        QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant()).isNull());
+        QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 42.0).isNull());
+        QVERIFY(BuscaValor(*session, table, QStringLiteral("LOGOTIPO"), QStringLiteral("CODIGO_EMPRESA"), QString(), 2.0).isNull());
         // The key is bound, never pasted: a quote in it changes nothing.
-        QVERIFY(BuscaValor(table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("RAZAO_SOCIAL"), QString(),
+        QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("RAZAO_SOCIAL"), QString(),
                            QStringLiteral("x' OR '1'='1")).isNull());
         for (const QString& sql : std::as_const(statements))
             QVERIFY(!sql.contains(QLatin1String("OR '1'")));
 
         QVERIFY_THROWS_EXCEPTION(korva::DatabaseError,
-                                 BuscaValor(QStringLiteral("korva_fis.no_such_table"), QStringLiteral("x"), QStringLiteral("y"), QString(), 1.0));
+                                 BuscaValor(*session, QStringLiteral("korva_fis.no_such_table"), QStringLiteral("x"), QStringLiteral("y"), QString(), 1.0));
     }
 
     void currentCompanyLogoUserAndClock()
     {
-        QCOMPARE(korva::EmpresaAtual(), QVariant(0));
-        QVERIFY(!korva::LogotipoEmpresa()); // no current company: no row
+        QCOMPARE(korva::EmpresaAtual(*session), QVariant(0));
+        QVERIFY(!korva::LogotipoEmpresa(*session)); // no current company: no row
         setCompany(1);
-        const QVariant current = korva::EmpresaAtual();
+        const QVariant current = korva::EmpresaAtual(*session);
         QCOMPARE(current.metaType().id(), int(QMetaType::Int));
         QCOMPARE(current.toInt(), 1);
-        const std::unique_ptr<QImage> logo = korva::LogotipoEmpresa();
+        const std::unique_ptr<QImage> logo = korva::LogotipoEmpresa(*session);
         QVERIFY(logo);
         QCOMPARE(logo->size(), QSize(4, 3));
         QCOMPARE(QColor(logo->pixel(0, 0)), QColor(Qt::red));
         setCompany(2);
-        QVERIFY(!korva::LogotipoEmpresa());
+        QVERIFY(!korva::LogotipoEmpresa(*session));
         setCompany(3);
-        QVERIFY(!korva::LogotipoEmpresa());
+        QVERIFY(!korva::LogotipoEmpresa(*session));
 
-        QVERIFY(!korva::UsuarioBanco().isEmpty());
-        QVERIFY(qAbs(korva::DataHoraServidor().secsTo(QDateTime::currentDateTime())) < 5);
+        QVERIFY(!korva::UsuarioBanco(*session).isEmpty());
+        QVERIFY(qAbs(korva::DataHoraServidor(*session).secsTo(QDateTime::currentDateTime())) < 5);
     }
 
     void parametrosSessao()
@@ -134,7 +137,7 @@ private slots:
             "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES "
             "('*BDE*LANGUAGE', '2', 2), ('*BDE*DEFAULT COMPANY', '7', 1), ('*BDE*A*BDE*B', NULL, 3), "
             "('*BDE*LANGUAGE', '3', 4), ('*bde*lower', 'x', 0), ('OTHER', 'y', 0), ('*BDE*LAST', 'z', NULL)"));
-        QCOMPARE(korva::ParametrosSessao(),
+        QCOMPARE(korva::ParametrosSessao(*session),
                  QStringLiteral("DEFAULT COMPANY=7\r\nLANGUAGE=2\r\nAB=\r\nLANGUAGE=3\r\nLAST=z\r\n"));
         QSqlQuery left(host->db());
         QVERIFY(left.exec(QStringLiteral("SELECT name FROM korva.korva_session ORDER BY name")));
@@ -145,7 +148,7 @@ private slots:
 
         // Nothing to hand over: empty text, and the delete still runs.
         statements.clear();
-        QCOMPARE(korva::ParametrosSessao(), QString());
+        QCOMPARE(korva::ParametrosSessao(*session), QString());
         QCOMPARE(statements.size(), 2);
         QVERIFY(statements.last().startsWith(QLatin1String("delete from korva.korva_session")));
     }
@@ -155,11 +158,11 @@ private slots:
     {
         db->dropAdopted();
         db->setParams({QStringLiteral("SERVER NAME=nowhere:")});
-        QVERIFY(!korva::LogotipoEmpresa());
-        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, korva::NomeEmpresa(1));
-        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, korva::ParametrosSessao());
-        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, korva::DataHoraServidor());
-        QCOMPARE(korva::NomeEmpresa(0), QStringLiteral("<Todas>"));
+        QVERIFY(!korva::LogotipoEmpresa(*session));
+        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, korva::NomeEmpresa(*session, 1));
+        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, korva::ParametrosSessao(*session));
+        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, korva::DataHoraServidor(*session));
+        QCOMPARE(korva::NomeEmpresa(*session, 0), QStringLiteral("<Todas>"));
         db->setParams({});
         db->adopt(host->connectionName());
     }

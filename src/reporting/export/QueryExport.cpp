@@ -2,6 +2,7 @@
 
 #include "reporting/export/SpreadsheetAutomation.h"
 #include "reporting/export/XlsxFile.h"
+#include "session/Session.h"
 #include "session/db/Query.h"
 
 #include <QDateTime>
@@ -37,6 +38,7 @@ CellKind cellKindFor(QMetaType::Type type)
 void writeQueryWorkbook(Query& query, const QString& path, int emptySheets)
 {
     XlsxFile file(path, true);
+    file.setLanguage(query.session().language());
     const int sheet = file.addSheet(QStringLiteral("Relatório"));
     for (int i = 0; i < emptySheets; ++i)
         file.addSheet();

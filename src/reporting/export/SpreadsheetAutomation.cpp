@@ -58,6 +58,7 @@ void Workbook::SaveAs(const QString& path)
 {
     // Rows are kept sorted, so the file can be streamed in constant memory.
     XlsxFile file(path, true);
+    file.setLanguage(m_language);
     for (size_t s = 0; s < m_sheets.size(); ++s) {
         const int sheet = file.addSheet();
         const Worksheet& ws = *m_sheets[s];

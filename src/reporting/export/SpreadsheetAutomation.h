@@ -48,9 +48,12 @@ public:
     Worksheet& WorkSheets(int index); // 1-based
     int sheetCount() const { return int(m_sheets.size()); }
     void SaveAs(const QString& path); // throws on failure; never leaves a half file
+    // Language of the failure texts of SaveAs (1 Portuguese, 2 Spanish, 3 English).
+    void setLanguage(int language) { m_language = language; }
 
 private:
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
+    int m_language = 1;
 };
 
 class Workbooks {

@@ -58,13 +58,15 @@ Line* line(Band* band, const char* name, double left, double top, double width, 
 
 } // namespace
 
-AddressingReport::AddressingReport(QObject* parent) : QObject(parent)
+AddressingReport::AddressingReport(korva::Session& session, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
 {
-    Q_Relatorio = new korva::Query(this);
+    Q_Relatorio = new korva::Query(session, this);
     Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
     Q_Relatorio->setSql(korva::addressing::masterStatement());
 
-    Q_SubRelatorio = new korva::Query(this);
+    Q_SubRelatorio = new korva::Query(session, this);
     Q_SubRelatorio->setObjectName(QStringLiteral("Q_SubRelatorio"));
     Q_SubRelatorio->setSql(korva::addressing::detailStatement());
     // Chambers range from a handful of addresses to thousands: each pair gets a plan for its own size.
@@ -222,7 +224,7 @@ void AddressingReport::ppReport1BeforePrint()
     if (ppImage1->isVisible() && ppImage1->tag() == 0) {
         ppImage1->setTag(1);
         try {
-            const std::unique_ptr<QImage> logo = korva::LogotipoEmpresa();
+            const std::unique_ptr<QImage> logo = korva::LogotipoEmpresa(m_session);
             if (logo)
                 ppImage1->setPicture(*logo);
             else
@@ -231,7 +233,7 @@ void AddressingReport::ppReport1BeforePrint()
             // The report prints without the logo.
         }
     }
-    ppNomeUsuario1->setCaption(QStringLiteral("Usuário: ") + korva::UsuarioBanco());
+    ppNomeUsuario1->setCaption(QStringLiteral("Usuário: ") + korva::UsuarioBanco(m_session));
 }
 
 void AddressingReport::ppDetailBand1BeforePrint()

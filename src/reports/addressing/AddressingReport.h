@@ -6,6 +6,7 @@
 
 namespace korva {
 class Query;
+class Session;
 namespace report {
 class Band;
 class DataPipeline;
@@ -25,7 +26,7 @@ class SubReport;
 class AddressingReport : public QObject {
     Q_OBJECT
 public:
-    explicit AddressingReport(QObject* parent = nullptr);
+    explicit AddressingReport(korva::Session& session, QObject* parent = nullptr);
     ~AddressingReport() override;
 
     // Components, named as their objectName.
@@ -56,4 +57,6 @@ public:
 
 private:
     void buildLayout();
+
+    korva::Session& m_session;
 };

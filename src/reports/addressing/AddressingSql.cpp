@@ -1,6 +1,7 @@
 #include "reports/addressing/AddressingSql.h"
 
 #include "core/Errors.h"
+#include "session/db/Query.h"
 
 #include <charconv>
 #include <cmath>
@@ -160,6 +161,18 @@ QStringList chamberValidationStatement()
                        " THEN E.CODIGO_ALMOXARIFADO ELSE CAST(:ALMOXARIFADO AS DOUBLE PRECISION) END"),
         QStringLiteral("   AND C.CODIGO_CAMARA = CAST(:CAMARA AS DOUBLE PRECISION)    "),
     };
+}
+
+std::optional<QString> chamberDescription(Session& session, double warehouse, qint32 chamber)
+{
+    Query query(session);
+    query.setSql(chamberValidationStatement());
+    query.setParamDouble(QStringLiteral("ALMOXARIFADO"), warehouse);
+    query.setParam(QStringLiteral("CAMARA"), QVariant(chamber));
+    query.open();
+    if (query.eof())
+        return std::nullopt;
+    return query.field(QStringLiteral("DESCRICAO")).asString();
 }
 
 QString plainDecimal(double value)

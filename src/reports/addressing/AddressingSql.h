@@ -3,6 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+namespace korva {
+class Session;
+}
+
 // Statements of the product addressing screen and report. Each is written once in SQL that SQLite
 // and PostgreSQL both accept and that gives the same rows in the same order on both.
 //
@@ -31,6 +37,8 @@ QString chamberLookupSql(double warehouse);
 // Chamber validation: the chamber's description when CAMARA has an address in ALMOXARIFADO (any
 // warehouse when 0).
 QStringList chamberValidationStatement();
+// Runs the chamber validation: the description, or nothing when the chamber has no address there.
+std::optional<QString> chamberDescription(Session& session, double warehouse, qint32 chamber);
 
 // A number as a plain decimal numeral: digits, a leading '-' when negative, '.' before a fraction;
 // never an exponent, never a group separator, independent of the locale. Throws ConversionError for

@@ -3,18 +3,20 @@
 #include "reporting/engine/Report.h"
 #include "reports/addressing/AddressingReport.h"
 #include "core/Errors.h"
+#include "session/Session.h"
 
 #include <QScopeGuard>
 
-void renderAddressingReportPdf(double warehouse, double chamber, const QString& pdfPath)
+void renderAddressingReportPdf(korva::Session& session, double warehouse, double chamber, const QString& pdfPath)
 {
     if (pdfPath.trimmed().isEmpty())
         throw korva::Error(QStringLiteral("Informe o arquivo PDF de saída"));
-    AddressingReport report;
+    AddressingReport report(session);
     report.openMaster(warehouse, chamber);
     const auto closeMaster = qScopeGuard([&] { report.closeMaster(); });
     report.ppReport1->setDeviceType(QStringLiteral("PDFFile"));
     report.ppReport1->setTextFileName(pdfPath);
     report.ppReport1->setShowPrintDialog(false);
+    report.ppReport1->setLanguage(session.language());
     report.ppReport1->print();
 }

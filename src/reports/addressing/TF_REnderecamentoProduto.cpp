@@ -10,7 +10,7 @@
 #include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
 #include "session/U_KORVA.h"
-#include "session/db/Query.h"
+#include "session/Session.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -23,8 +23,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-
-TF_REnderecamentoProduto* F_REnderecamentoProduto = nullptr;
 
 namespace {
 
@@ -92,11 +90,11 @@ QToolButton* makeLookupButton(QWidget* parent, const char* name, const QRect& ge
 }
 
 // Entry 0 of a lookup result: the code, read under the process locale.
-double codeFromLookup(const QStringList& row)
+double codeFromLookup(const korva::FormatSettings& formats, const QStringList& row)
 {
     const QString text = row.value(0);
     bool ok = false;
-    const double value = korva::FormatSettings::parseNumber(text, &ok);
+    const double value = formats.parseNumber(text, &ok);
     if (!ok)
         throw korva::ConversionError(QStringLiteral("'%1' não é um número válido").arg(text));
     return value;
@@ -114,7 +112,10 @@ std::optional<qint32> storableCode(double value)
 
 } // namespace
 
-TF_REnderecamentoProduto::TF_REnderecamentoProduto(QWidget* owner) : TF_Print_Form5(owner)
+TF_REnderecamentoProduto::TF_REnderecamentoProduto(korva::Session& session, TF_PesquisaGlobal5Report& reportLookup,
+                                                   QWidget* owner)
+    : TF_Print_Form5(session, owner)
+    , m_reportLookup(reportLookup)
 {
     setObjectName(QStringLiteral("F_REnderecamentoProduto"));
     setWindowTitle(QStringLiteral("Endereçamento de Produtos"));
@@ -141,7 +142,7 @@ TF_REnderecamentoProduto::TF_REnderecamentoProduto(QWidget* owner) : TF_Print_Fo
     Label1->setBuddy(edtCamara);
     setTabOrder(edtAlmoxarifado, edtCamara);
 
-    m_report = new AddressingReport(this);
+    m_report = new AddressingReport(session, this);
     m_report->setObjectName(QStringLiteral("report"));
     // The screen's handler names reach the report's events.
     m_report->ppReport1->setBeforePrint([this] { ppReport1BeforePrint(m_report->ppReport1); });
@@ -173,11 +174,11 @@ void TF_REnderecamentoProduto::b_AlmoxarifadoClick(QObject*)
 {
     korva::guarded([&] {
         edtAlmoxarifado->setFocus(Qt::OtherFocusReason);
-        F_PesquisaGlobal5Report->parametrosPesquisa.Sql = korva::addressing::warehouseLookupSql();
-        const std::optional<QStringList> row = F_PesquisaGlobal5Report->Open();
+        m_reportLookup.parametrosPesquisa.Sql = korva::addressing::warehouseLookupSql();
+        const std::optional<QStringList> row = m_reportLookup.Open();
         if (!row)
             return;
-        edtAlmoxarifado->setValue(codeFromLookup(*row));
+        edtAlmoxarifado->setValue(codeFromLookup(session().formats(), *row));
         edtAlmoxarifadoExit(edtAlmoxarifado);
     });
 }
@@ -193,7 +194,7 @@ void TF_REnderecamentoProduto::edtAlmoxarifadoExit(QObject*)
         // A code that the column cannot hold is not registered; the others are sent as numbers.
         QVariant name;
         if (const std::optional<qint32> key = storableCode(code))
-            name = korva::BuscaValor(QStringLiteral("KORVA_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
+            name = korva::BuscaValor(session(), QStringLiteral("KORVA_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
                                      QStringLiteral("CODIGO_ALMOXARIFADO"), QString(), QVariant(*key));
         if (!name.isNull()) {
             lblAlmoxarifado->setText(name.toString());
@@ -210,12 +211,12 @@ void TF_REnderecamentoProduto::b_CamaraClick(QObject*)
 {
     korva::guarded([&] {
         edtCamara->setFocus(Qt::OtherFocusReason);
-        F_PesquisaGlobal5Report->parametrosPesquisa.Sql =
+        m_reportLookup.parametrosPesquisa.Sql =
             korva::addressing::chamberLookupSql(edtAlmoxarifado->valueAsDouble());
-        const std::optional<QStringList> row = F_PesquisaGlobal5Report->Open();
+        const std::optional<QStringList> row = m_reportLookup.Open();
         if (!row)
             return;
-        edtCamara->setValue(codeFromLookup(*row));
+        edtCamara->setValue(codeFromLookup(session().formats(), *row));
         edtCamaraExit(edtCamara);
     });
 }
@@ -227,15 +228,10 @@ void TF_REnderecamentoProduto::edtCamaraExit(QObject*)
             lblCamara->setText(kTodas);
             return;
         }
-        const std::optional<qint32> chamber = storableCode(edtCamara->valueAsDouble());
-        if (chamber) {
-            const auto query = std::make_unique<korva::Query>();
-            query->setSql(korva::addressing::chamberValidationStatement());
-            query->setParamDouble(QStringLiteral("ALMOXARIFADO"), edtAlmoxarifado->valueAsDouble());
-            query->setParam(QStringLiteral("CAMARA"), QVariant(*chamber));
-            query->open();
-            if (!query->eof()) {
-                lblCamara->setText(query->field(QStringLiteral("DESCRICAO")).asString());
+        if (const std::optional<qint32> chamber = storableCode(edtCamara->valueAsDouble())) {
+            if (const std::optional<QString> description =
+                    korva::addressing::chamberDescription(session(), edtAlmoxarifado->valueAsDouble(), *chamber)) {
+                lblCamara->setText(*description);
                 return;
             }
         }
@@ -270,6 +266,7 @@ void TF_REnderecamentoProduto::B_VisualizaClick(QObject* Sender)
     if (Sender == B_Imprime) {
         ppReport1.setAllowPrintToFile(true);
         ppReport1.setDeviceType(QStringLiteral("Printer"));
+        ppReport1.setLanguage(session().language());
         ppReport1.print(this);
     } else {
         ppReport1.setDeviceType(QStringLiteral("Screen"));

@@ -7,15 +7,17 @@
 class AddressingReport;
 class QLabel;
 class QToolButton;
+class TF_PesquisaGlobal5Report;
 class TNumEdit;
 
 // The product addressing screen: a warehouse and a cold-chamber filter (0 = all), each validated
 // against the database when its field is left and picked from the report lookup dialog with the
-// magnifier button or F3; Visualiza previews and Imprime prints the addressing report.
+// magnifier button or F3 (in the module's report lookup dialog); Visualiza previews and Imprime
+// prints the addressing report.
 class TF_REnderecamentoProduto : public TF_Print_Form5 {
     Q_OBJECT
 public:
-    explicit TF_REnderecamentoProduto(QWidget* owner = nullptr);
+    TF_REnderecamentoProduto(korva::Session& session, TF_PesquisaGlobal5Report& reportLookup, QWidget* owner = nullptr);
     ~TF_REnderecamentoProduto() override;
 
     // Controls, named as their objectName.
@@ -45,8 +47,6 @@ public:
 private:
     void showWarning(const QString& message);
 
+    TF_PesquisaGlobal5Report& m_reportLookup;
     AddressingReport* m_report = nullptr;
 };
-
-// The module-wide instance; created and destroyed by the module's entry point.
-extern TF_REnderecamentoProduto* F_REnderecamentoProduto;

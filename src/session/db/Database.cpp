@@ -11,12 +11,6 @@
 namespace korva {
 
 namespace {
-QList<Database*>& registry()
-{
-    static QList<Database*> databases;
-    return databases;
-}
-
 QString driverForUrl(const QString& url)
 {
     if (url.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
@@ -31,12 +25,10 @@ QString driverForUrl(const QString& url)
 Database::Database(QObject* parent)
     : QObject(parent)
 {
-    registry().append(this);
 }
 
 Database::~Database()
 {
-    registry().removeAll(this);
     closeDataSets();
     releaseStatements();
     if (m_adopted) {
@@ -211,15 +203,6 @@ const Dialect& Database::dialect()
         throw DatabaseError(QStringLiteral("Tipo de banco de dados desconhecido para %1 (use sqlite:PASTA ou postgresql://...)")
                                 .arg(m_databaseName));
     return Dialect::forDriver(driver);
-}
-
-Database* Database::find(const QString& databaseName)
-{
-    for (Database* db : std::as_const(registry())) {
-        if (db->databaseName().compare(databaseName, Qt::CaseInsensitive) == 0)
-            return db;
-    }
-    return nullptr;
 }
 
 void Database::registerDataSet(Query* query)

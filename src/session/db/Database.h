@@ -14,17 +14,16 @@ namespace korva {
 class Dialect;
 class Query;
 
-// The database component: a named database ("Data_Base") that queries reach by name, with a
-// parameter list of name=value lines. It either adopts an open connection of the host (never
-// opening or closing it) or opens a connection of its own from its parameters and the settings,
-// running the after-connect handler on it.
+// The database component of the session, with a parameter list of name=value lines. It either
+// adopts an open connection of the host (never opening or closing it) or opens a connection of its
+// own from its parameters and the settings, running the after-connect handler on it.
 class Database : public QObject {
     Q_OBJECT
 public:
     explicit Database(QObject* parent = nullptr);
     ~Database() override; // closes datasets; drops an adopted connection; closes an own one
 
-    // The name queries use to find this component; compared without regard to case.
+    // The name failure texts give the database ("Data_Base").
     QString databaseName() const { return m_databaseName; }
     void setDatabaseName(const QString& name);
 
@@ -59,9 +58,6 @@ public:
     // Runs after an own connection has been opened (not after adoption). Default: none.
     // The data module installs Database1AfterConnect here.
     std::function<void(Database&)> afterConnect;
-
-    // Registry used by Query: the component whose databaseName matches, without regard to case.
-    static Database* find(const QString& databaseName);
 
     // Bookkeeping for closeDataSets(); called by Query.
     void registerDataSet(Query* query);

@@ -6,21 +6,21 @@
 
 namespace korva {
 
-QString displayText(const QVariant& value)
+QString displayText(const QVariant& value, const FormatSettings& formats)
 {
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return FormatSettings::formatNumber(value.toDouble());
+        return formats.formatNumber(value.toDouble());
     case QMetaType::QDate:
-        return FormatSettings::formatDate(value.toDate());
+        return formats.formatDate(value.toDate());
     case QMetaType::QDateTime: {
         // date() and time() are the reading the driver gave, also for one that the local clock skips
         // (the value is then no valid point in local time); a zone-free copy keeps it writable.
         const QDateTime dateTime = value.toDateTime();
-        return FormatSettings::formatDateTime(QDateTime(dateTime.date(), dateTime.time(), Qt::UTC));
+        return formats.formatDateTime(QDateTime(dateTime.date(), dateTime.time(), Qt::UTC));
     }
     case QMetaType::QByteArray:
         return QString::fromUtf8(value.toByteArray());

@@ -2,8 +2,8 @@
 
 #include "core/Errors.h"
 #include "core/FailureTexts.h"
-#include "session/DataModule.h"
 #include "session/FormatSettings.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/PgConnection.h"
 #include "session/db/SqlErrorText.h"
@@ -38,21 +38,14 @@ namespace {
 
 // The failure of a statement or of a fetch on `connection`. A server that went away is named as such:
 // the driver's own text for it is often empty or only a generic one.
-int sessionLanguage()
-{
-    return DataModule_Library && DataModule_Library->siLangDispatcher_Main
-        ? DataModule_Library->siLangDispatcher_Main->activeLanguage()
-        : 1;
-}
-
-DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection)
+DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection, int language)
 {
     if (!pg::serverConnectionLost(connection))
         return DatabaseError(sqlErrorText(error));
     QString driverText = error.databaseText().trimmed();
     if (driverText.isEmpty())
         driverText = error.driverText().trimmed();
-    const QString lost = lostServerText(sessionLanguage());
+    const QString lost = lostServerText(language);
     return DatabaseError(driverText.isEmpty() ? lost : lost + QLatin1Char('\n') + driverText);
 }
 
@@ -184,7 +177,7 @@ QString Field::asString() const
     // As the module shows dates everywhere: its short date format, with the time unless midnight.
     case QMetaType::QDate:
     case QMetaType::QDateTime:
-        return korva::displayText(v);
+        return korva::displayText(v, m_query->session().formats());
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default:
@@ -230,13 +223,13 @@ double Field::asFloat() const
 
 QDateTime Field::asDateTime() const { return toDateTime(value()); }
 
-QString Field::displayText() const { return korva::displayText(value()); }
+QString Field::displayText() const { return korva::displayText(value(), m_query->session().formats()); }
 
 // ---------------------------------------------------------------------------------------------- Query
 
-Query::Query(QObject* parent, const QString& databaseName)
+Query::Query(Session& session, QObject* parent)
     : QObject(parent)
-    , m_databaseName(databaseName)
+    , m_session(session)
 {
 }
 
@@ -247,13 +240,6 @@ Query::~Query()
     } catch (...) {
         // A failure while other queries read their pending rows must not escape a destructor.
     }
-}
-
-void Query::setDatabaseName(const QString& name)
-{
-    close();
-    releaseStatement();
-    m_databaseName = name;
 }
 
 void Query::setSql(const QStringList& lines)
@@ -300,13 +286,7 @@ QStringList Query::paramNames() const { return parameterNames(sqlText()); }
 
 void Query::setStatementHook(StatementHook hook) { statementHook() = std::move(hook); }
 
-Database* Query::database() const
-{
-    Database* db = Database::find(m_databaseName);
-    if (!db)
-        throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(m_databaseName));
-    return db;
-}
+Database* Query::database() const { return &m_session.database(); }
 
 void Query::bindTo(Database* db)
 {
@@ -321,7 +301,7 @@ QSqlQuery& Query::run()
 {
     Database* db = database();
     if (const StatementHook& hook = statementHook())
-        hook(m_databaseName, sqlText());
+        hook(sqlText());
     QSqlDatabase connection = db->connection();
     bindTo(db);
     // Other statements on this connection must not lose the rows they have not read yet.
@@ -356,7 +336,7 @@ QSqlQuery& Query::run()
         m_preparedConnection = connection.connectionName();
         m_preparedNames.clear();
         if (!m_query->exec(statement.text)) {
-            const DatabaseError failure = statementFailure(m_query->lastError(), connection);
+            const DatabaseError failure = statementFailure(m_query->lastError(), connection, m_session.language());
             m_query->finish();
             throw failure;
         }
@@ -372,7 +352,7 @@ QSqlQuery& Query::run()
         auto query = std::make_unique<QSqlQuery>(connection);
         query->setForwardOnly(true);
         if (!query->prepare(statement.text))
-            throw statementFailure(query->lastError(), connection);
+            throw statementFailure(query->lastError(), connection, m_session.language());
         m_query = std::move(query);
         m_preparedText = statement.text;
         m_preparedConnection = connection.connectionName();
@@ -386,7 +366,7 @@ QSqlQuery& Query::run()
         m_query->bindValue(i, value.isValid() ? value : QVariant());
     }
     if (!m_query->exec()) {
-        const DatabaseError failure = statementFailure(m_query->lastError(), connection);
+        const DatabaseError failure = statementFailure(m_query->lastError(), connection, m_session.language());
         m_query->finish();
         throw failure;
     }
@@ -483,7 +463,7 @@ bool Query::fetchRow()
         const bool lost = pg::serverConnectionLost(connection);
         m_query->finish();
         if (error.isValid() || lost)
-            throw statementFailure(error, connection);
+            throw statementFailure(error, connection, m_session.language());
         return false;
     }
     const int count = fieldCount();

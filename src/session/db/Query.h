@@ -21,6 +21,7 @@ namespace korva {
 
 class Database;
 class Query;
+class Session;
 
 // Integer and floating-point value types (booleans excluded).
 bool isNumberType(int metaTypeId);
@@ -47,7 +48,7 @@ private:
     int m_index;
 };
 
-// The query object of the module: names its database ("Data_Base"), keeps its statement as text
+// The query object of the module: runs on the connection of its session, keeps its statement as text
 // lines, binds named parameters (":NAME" or ":1", case-insensitive, every occurrence of a name
 // takes the one value), opens, executes, and walks the result.
 //
@@ -57,11 +58,10 @@ private:
 class Query : public QObject {
     Q_OBJECT
 public:
-    explicit Query(QObject* parent = nullptr, const QString& databaseName = QStringLiteral("Data_Base"));
+    explicit Query(Session& session, QObject* parent = nullptr);
     ~Query() override;
 
-    QString databaseName() const { return m_databaseName; }
-    void setDatabaseName(const QString& name); // closes the query
+    Session& session() const { return m_session; }
 
     // Statement as lines (joined by "\n" when run). Changing it closes the query; parameter values stay.
     const QStringList& sql() const { return m_sql; }
@@ -140,11 +140,11 @@ public:
     // Local edit of a fetched row, kept in this query only.
     void setLocalValue(int row, int column, const QVariant& value);
 
-    Database* database() const; // resolved by name; throws DatabaseError when no component has the name
+    Database* database() const; // the session's database component
 
-    // Called with the database name and statement text (never the parameter values) just before
-    // each statement is sent; for tracing and tests. Pass nullptr to remove.
-    using StatementHook = std::function<void(const QString& databaseName, const QString& sql)>;
+    // Called with the statement text (never the parameter values) just before each statement is
+    // sent; for tracing and tests. Pass nullptr to remove.
+    using StatementHook = std::function<void(const QString& sql)>;
     static void setStatementHook(StatementHook hook);
 
 signals:
@@ -160,7 +160,7 @@ private:
     QSqlQuery& run(); // resolves, prepares (or reuses), binds and executes; throws DatabaseError
     void bindTo(Database* db);
 
-    QString m_databaseName;
+    Session& m_session;
     QStringList m_sql;
     QHash<QString, QVariant> m_params;
     std::unique_ptr<QSqlQuery> m_query;
