@@ -17,7 +17,7 @@
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/Report.h"
 #include "reporting/engine/TextMeasurer.h"
-#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/AddressingSql.h"
 #include "reports/addressing/HeadlessRender.h"
 #include "session/db/Database.h"
@@ -115,7 +115,8 @@ std::vector<double> firstPageRuns(int count)
 {
     std::vector<double> firstPages;
     for (int i = 0; i < count; ++i) {
-        AddressingReport report;
+        AddressingQueryReport report;
+        report.bindEvents();
         QElapsedTimer t;
         t.start();
         report.openMaster(0, 0);
@@ -205,7 +206,9 @@ int main(int argc, char** argv)
         const long peakKb = statusKb("VmHWM");
         const qint64 pdfBytes = QFile(pdf).size();
 
-        AddressingReport report;
+        AddressingQueryReport report;
+
+        report.bindEvents();
         report.openMaster(0, 0);
         std::shared_ptr<Document> doc;
         const Timing layout = timeIt([&] { doc = report.ppReport1->generate(); });

@@ -16,7 +16,7 @@
 #include "reporting/engine/Document.h"
 #include "reporting/engine/DocumentSearch.h"
 #include "reporting/engine/Report.h"
-#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingQueryReport.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
@@ -152,7 +152,8 @@ void thumbnailBench(const std::shared_ptr<const Document>& doc)
 // wall clock time and CPU time of this thread.
 Timing firstPageMs(bool panelShown)
 {
-    AddressingReport report;
+    AddressingQueryReport report;
+    report.bindEvents();
     QElapsedTimer t;
     t.start();
     const double cpuStart = cpuMs();
@@ -248,7 +249,9 @@ int main(int argc, char** argv)
         if (firstPageOnly)
             return 0;
 
-        AddressingReport report;
+        AddressingQueryReport report;
+
+        report.bindEvents();
         report.openMaster(0, 0);
         QElapsedTimer t;
         t.start();

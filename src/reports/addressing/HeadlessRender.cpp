@@ -1,7 +1,7 @@
 #include "reports/addressing/HeadlessRender.h"
 
 #include "reporting/engine/Report.h"
-#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingQueryReport.h"
 #include "core/Errors.h"
 
 #include <QScopeGuard>
@@ -10,7 +10,8 @@ void renderAddressingReportPdf(double warehouse, double chamber, const QString& 
 {
     if (pdfPath.trimmed().isEmpty())
         throw korva::Error(QStringLiteral("Informe o arquivo PDF de saída"));
-    AddressingReport report;
+    AddressingQueryReport report;
+    report.bindEvents();
     report.openMaster(warehouse, chamber);
     const auto closeMaster = qScopeGuard([&] { report.closeMaster(); });
     report.ppReport1->setDeviceType(QStringLiteral("PDFFile"));

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "reporting/TF_Print_Form5.h"
+#include "reports/addressing/AddressingQueryReport.h"
 
 #include <Qt>
 
-class AddressingReport;
 class QLabel;
 class QToolButton;
 class TNumEdit;
@@ -29,7 +29,7 @@ public:
     QLabel* lblCamara = nullptr;
 
     // The report: queries Q_Relatorio / Q_SubRelatorio, pipelines and ppReport1.
-    AddressingReport* report() const { return m_report; }
+    AddressingQueryReport* report() const { return m_report; }
 
     // Event handlers (each runs its body guarded: failures reach the application-wide handler).
     void b_AlmoxarifadoClick(QObject* Sender);
@@ -45,7 +45,7 @@ public:
 private:
     void showWarning(const QString& message);
 
-    AddressingReport* m_report = nullptr;
+    AddressingQueryReport* m_report = nullptr;
 };
 
 // The module-wide instance; created and destroyed by the module's entry point.
