@@ -207,7 +207,6 @@ int main(int argc, char** argv)
         const qint64 pdfBytes = QFile(pdf).size();
 
         AddressingQueryReport report;
-
         report.bindEvents();
         report.openMaster(0, 0);
         std::shared_ptr<Document> doc;

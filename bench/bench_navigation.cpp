@@ -250,7 +250,6 @@ int main(int argc, char** argv)
             return 0;
 
         AddressingQueryReport report;
-
         report.bindEvents();
         report.openMaster(0, 0);
         QElapsedTimer t;

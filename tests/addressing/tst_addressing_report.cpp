@@ -452,7 +452,6 @@ private slots:
         QCOMPARE(withLogo.ppImage1->picture().pixelColor(0, 0), QColor(Qt::red));
 
         AddressingQueryReport failedFirst; // the first fetch finds no decodable logo
-
         failedFirst.bindEvents();
         QCOMPARE(imagesOnFirstPage(*layout(failedFirst, 5, 10)), 0);
         setCompanyLogo(*host, bitmap(Qt::blue));

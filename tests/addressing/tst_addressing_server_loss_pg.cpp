@@ -160,7 +160,6 @@ private slots:
         watcher.start(50);
 
         AddressingQueryReport report;
-
         report.bindEvents();
         report.openMaster(0, 0);
         report.ppReport1->setDeviceType(QStringLiteral("Screen"));
