@@ -17,7 +17,7 @@
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/Report.h"
 #include "reporting/engine/TextMeasurer.h"
-#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/AddressingSql.h"
 #include "reports/addressing/HeadlessRender.h"
 #include "session/Session.h"
@@ -116,7 +116,8 @@ std::vector<double> firstPageRuns(korva::Session& session, int count)
 {
     std::vector<double> firstPages;
     for (int i = 0; i < count; ++i) {
-        AddressingReport report(session);
+        AddressingQueryReport report(session);
+        report.bindEvents();
         QElapsedTimer t;
         t.start();
         report.openMaster(0, 0);
@@ -206,7 +207,8 @@ int main(int argc, char** argv)
         const long peakKb = statusKb("VmHWM");
         const qint64 pdfBytes = QFile(pdf).size();
 
-        AddressingReport report(session);
+        AddressingQueryReport report(session);
+        report.bindEvents();
         report.openMaster(0, 0);
         std::shared_ptr<Document> doc;
         const Timing layout = timeIt([&] { doc = report.ppReport1->generate(); });

@@ -1,4 +1,4 @@
-// Engine benchmark: a master/detail report of the addressing report's shape (page header,
+// Engine benchmark: the addressing report's definition (page header,
 // warehouse and chamber groups, a 4-column sub-report of address groups per master row) over
 // in-memory rows, at several sizes. Prints per size: layout time, pages and primitives, bytes per
 // primitive (peak RSS growth during layout / primitives), and the PDF writing time of each writer in a
@@ -10,7 +10,7 @@
 #include "ProcessMemory.h"
 #include "PaintFloor.h"
 #include "Rounds.h"
-#include "engine/AddressingShape.h"
+#include "support/MemoryAddressingReport.h"
 
 #include "reporting/engine/Document.h"
 #include "reporting/engine/TextMeasurer.h"
@@ -41,7 +41,7 @@ using namespace korva::report::bench;
 
 struct PdfWriter {
     std::string name;
-    std::function<void(AddressingShape&, const std::shared_ptr<Document>&, const Floor&, const QString& file)> write;
+    std::function<void(MemoryAddressingReport<>&, const std::shared_ptr<Document>&, const Floor&, const QString& file)> write;
 };
 
 void printHeader(const std::vector<PdfWriter>& writers)
@@ -82,18 +82,18 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     {
         // Font database, glyph caches and the like are set up once per process, not per row.
-        AddressingShape warmUp;
+        MemoryAddressingReport<> warmUp;
         warmUp.fill(1, 1, 50);
-        warmUp.logo->setPicture(AddressingShape::sampleLogo());
+        warmUp.rows.logo = MemoryAddressingRows::sampleLogo();
         auto doc = warmUp.report.generate();
         warmUp.report.printToPdf(tmp.filePath(QStringLiteral("warm.pdf")), doc);
     }
     // The PDF writers compared, each writing the same laid-out document to a file of its own; the last
     // is the floor that the others are measured against.
     const std::vector<PdfWriter> writers = {
-        {"engine", [](AddressingShape& shape, const std::shared_ptr<Document>& doc, const Floor&,
+        {"engine", [](MemoryAddressingReport<>& shape, const std::shared_ptr<Document>& doc, const Floor&,
                       const QString& file) { shape.report.printToPdf(file, doc); }},
-        {"qpdfwriter_floor", [](AddressingShape&, const std::shared_ptr<Document>& doc, const Floor& floor,
+        {"qpdfwriter_floor", [](MemoryAddressingReport<>&, const std::shared_ptr<Document>& doc, const Floor& floor,
                                 const QString& file) { writeFloor(floor, file, doc->pageWidthMm(), doc->pageHeightMm()); }},
     };
     printHeader(pdf ? writers : std::vector<PdfWriter>{});
@@ -104,9 +104,9 @@ int main(int argc, char** argv)
         const int chambers = int(std::min(10L, masters));
         const int warehouses = int((masters + chambers - 1) / chambers);
 
-        auto shape = std::make_unique<AddressingShape>();
+        auto shape = std::make_unique<MemoryAddressingReport<>>();
         const size_t made = shape->fill(warehouses, chambers, perChamber);
-        shape->logo->setPicture(AddressingShape::sampleLogo());
+        shape->rows.logo = MemoryAddressingRows::sampleLogo();
 
         resetPeak();
         const long rssBefore = statusKb("VmRSS:");

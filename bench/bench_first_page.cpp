@@ -4,7 +4,7 @@
 // several runs per size, process CPU time and wall time.
 //   bench_first_page [--runs N] [lines...]   (default 7 runs; 1000 1000000)
 #include "Rounds.h"
-#include "engine/AddressingShape.h"
+#include "support/MemoryAddressingReport.h"
 
 #include "reporting/engine/Document.h"
 #include "reporting/engine/LayoutRun.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     if (sizes.empty())
         sizes = {1000, 1000000};
     {
-        AddressingShape warmUp; // fonts and glyph caches, once per process
+        MemoryAddressingReport<> warmUp; // fonts and glyph caches, once per process
         warmUp.fill(1, 1, 50);
         LayoutRun run(warmUp.report);
         run.runToEnd();
@@ -70,10 +70,10 @@ int main(int argc, char** argv)
         const long masters = std::max(1L, addresses / perChamber);
         const int chambers = int(std::min(10L, masters));
         const int warehouses = int((masters + chambers - 1) / chambers);
-        auto shape = std::make_unique<AddressingShape>();
+        auto shape = std::make_unique<MemoryAddressingReport<>>();
         const Timing fill = timeIt([&] {
             shape->fill(warehouses, chambers, perChamber);
-            shape->logo->setPicture(AddressingShape::sampleLogo());
+            shape->rows.logo = MemoryAddressingRows::sampleLogo();
         });
 
         int pages = 0;

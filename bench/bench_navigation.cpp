@@ -16,7 +16,7 @@
 #include "reporting/engine/Document.h"
 #include "reporting/engine/DocumentSearch.h"
 #include "reporting/engine/Report.h"
-#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingQueryReport.h"
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
@@ -153,7 +153,8 @@ void thumbnailBench(const std::shared_ptr<const Document>& doc)
 // wall clock time and CPU time of this thread.
 Timing firstPageMs(korva::Session& session, bool panelShown)
 {
-    AddressingReport report(session);
+    AddressingQueryReport report(session);
+    report.bindEvents();
     QElapsedTimer t;
     t.start();
     const double cpuStart = cpuMs();
@@ -249,7 +250,8 @@ int main(int argc, char** argv)
         if (firstPageOnly)
             return 0;
 
-        AddressingReport report(session);
+        AddressingQueryReport report(session);
+        report.bindEvents();
         report.openMaster(0, 0);
         QElapsedTimer t;
         t.start();

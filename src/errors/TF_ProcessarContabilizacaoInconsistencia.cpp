@@ -17,6 +17,7 @@
 #include "session/Session.h"
 #include "session/U_KORVA.h"
 #include "session/db/Query.h"
+#include "session/db/QueryRowSource.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -87,7 +88,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     Q_Relatorio = new DataPipeline(this);
     Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
-    Q_Relatorio->setQuery(Q_Inconsistencia);
+    Q_Relatorio->setSource(std::make_unique<korva::QueryRowSource>(Q_Inconsistencia));
     buildReport();
     refreshFooter();
 }

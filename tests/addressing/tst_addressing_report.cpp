@@ -7,7 +7,7 @@
 #include "reporting/engine/Document.h"
 #include "reporting/engine/Image.h"
 #include "reporting/engine/Report.h"
-#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/HeadlessRender.h"
 #include "core/Errors.h"
 #include "session/Session.h"
@@ -140,7 +140,7 @@ int imagesOnFirstPage(const Document& doc)
     return n;
 }
 
-std::shared_ptr<Document> layout(AddressingReport& r, double warehouse, double chamber)
+std::shared_ptr<Document> layout(AddressingQueryReport& r, double warehouse, double chamber)
 {
     r.openMaster(warehouse, chamber);
     auto doc = r.ppReport1->generate();
@@ -197,7 +197,8 @@ private slots:
         useBackendRow();
         if (!session)
             return;
-        AddressingReport r(*session);
+        AddressingQueryReport r(*session);
+        r.bindEvents();
         r.ppReport1->setFixedPrintDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15)));
         const auto doc = layout(r, 5, 10);
         QCOMPARE(doc->pageCount(), 1);
@@ -298,7 +299,8 @@ private slots:
         useBackendRow();
         if (!session)
             return;
-        AddressingReport r(*session);
+        AddressingQueryReport r(*session);
+        r.bindEvents();
         const auto doc = layout(r, 5, 10);
         const std::vector<std::pair<QString, QStringList>> expected = {
             {QStringLiteral("A-01"), {QStringLiteral("Acem"), QStringLiteral("MOCOTO"), QStringLiteral("Misto")}},
@@ -338,7 +340,8 @@ private slots:
     void groupsBreakOnNames()
     {
         use(ScratchDatabase::Backend::Sqlite);
-        AddressingReport r(*session);
+        AddressingQueryReport r(*session);
+        r.bindEvents();
         const auto doc = layout(r, 0, 0);
         QCOMPARE(doc->pageCount(), 2);
         QCOMPARE(textsOfSize(*doc, 7).filter(QStringLiteral("2:")),
@@ -376,7 +379,8 @@ private slots:
         insertAddress(*host, 100, 5, 20, QStringLiteral("F-01"));
         insertAddress(*host, 101, 6, 20, QStringLiteral("G-01"));
         insertProducts(*host, 100, 1000, products);
-        AddressingReport r(*session);
+        AddressingQueryReport r(*session);
+        r.bindEvents();
         const auto doc = layout(r, 20, 0);
         QCOMPARE(doc->pageCount(), pageOfNextChamber);
         const std::vector<PlacedText> page = doc->texts(pageOfNextChamber - 1);
@@ -400,7 +404,8 @@ private slots:
         insertProducts(*host, 110, 2000, 70); // 227.8 mm: 9.1 mm of the column left
         insertProducts(*host, 111, 3000, 2);  // 11.9 mm: does not fit there
         insertProducts(*host, 112, 4000, 80); // 259.6 mm: taller than a column
-        AddressingReport r(*session);
+        AddressingQueryReport r(*session);
+        r.bindEvents();
         const auto doc = layout(r, 21, 70);
         QCOMPARE(doc->pageCount(), 1);
         const std::vector<PlacedText> texts = doc->texts(0);
@@ -438,7 +443,8 @@ private slots:
         setCompany.execSql();
 
         setCompanyLogo(*host, bitmap(Qt::red));
-        AddressingReport withLogo(*session);
+        AddressingQueryReport withLogo(*session);
+        withLogo.bindEvents();
         QCOMPARE(imagesOnFirstPage(*layout(withLogo, 5, 10)), 1);
         QCOMPARE(withLogo.ppImage1->tag(), 1);
         QCOMPARE(withLogo.ppImage1->picture().pixelColor(0, 0), QColor(Qt::red));
@@ -446,7 +452,8 @@ private slots:
         QCOMPARE(imagesOnFirstPage(*layout(withLogo, 5, 10)), 1);
         QCOMPARE(withLogo.ppImage1->picture().pixelColor(0, 0), QColor(Qt::red));
 
-        AddressingReport failedFirst(*session); // the first fetch finds no decodable logo
+        AddressingQueryReport failedFirst(*session); // the first fetch finds no decodable logo
+        failedFirst.bindEvents();
         QCOMPARE(imagesOnFirstPage(*layout(failedFirst, 5, 10)), 0);
         setCompanyLogo(*host, bitmap(Qt::blue));
         QCOMPARE(imagesOnFirstPage(*layout(failedFirst, 5, 10)), 0);
@@ -457,7 +464,8 @@ private slots:
     void emptyReport()
     {
         use(ScratchDatabase::Backend::Sqlite);
-        AddressingReport r(*session);
+        AddressingQueryReport r(*session);
+        r.bindEvents();
         const auto doc = layout(r, 5, 30);
         QCOMPARE(doc->pageCount(), 1);
         QCOMPARE(doc->page(0).items.size(), size_t(0));
@@ -488,7 +496,8 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
             QSKIP("qpdf is not installed");
         use(ScratchDatabase::Backend::Sqlite);
-        AddressingReport r(*session);
+        AddressingQueryReport r(*session);
+        r.bindEvents();
         const auto doc = layout(r, 0, 0);
         QStringList expected;
         for (const korva::report::OutlineEntry& e : doc->outline())

@@ -8,7 +8,7 @@
 
 #include "reporting/TF_Preview.h"
 #include "reporting/engine/Report.h"
-#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/HeadlessRender.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
@@ -160,7 +160,8 @@ private slots:
         });
         watcher.start(50);
 
-        AddressingReport report(*m_session);
+        AddressingQueryReport report(*m_session);
+        report.bindEvents();
         report.openMaster(0, 0);
         report.ppReport1->setDeviceType(QStringLiteral("Screen"));
         {

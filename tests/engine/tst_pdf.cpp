@@ -1,9 +1,9 @@
-#include "AddressingShape.h"
 #include "EngineFixtures.h"
 
 #include "reporting/engine/LayoutRun.h"
 #include "core/Errors.h"
 #include "support/GoldenText.h"
+#include "support/MemoryAddressingReport.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -28,14 +28,14 @@ private:
 };
 
 // The whole chain (layout, fonts, painting, PDF writer) against the checked-in text of a small
-// report of the addressing report's shape: two warehouses, the second spanning two pages.
+// addressing report over rows in memory: two warehouses, the second spanning two pages.
 void TestPdf::goldenText()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
-    AddressingShape shape;
+    MemoryAddressingReport<> shape;
     shape.fill(2, 2, 30);
-    shape.logo->setPicture(AddressingShape::sampleLogo());
+    shape.rows.logo = MemoryAddressingRows::sampleLogo();
     shape.report.setFixedPrintDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
     const QString pdf = m_dir.filePath(QStringLiteral("golden.pdf"));
     shape.report.printToPdf(pdf);
@@ -48,7 +48,7 @@ void TestPdf::goldenText()
 
 void TestPdf::pdfFileDevice()
 {
-    AddressingShape shape;
+    MemoryAddressingReport<> shape;
     shape.fill(1, 1, 5);
     const QString pdf = m_dir.filePath(QStringLiteral("device.pdf"));
     shape.report.setDeviceType(QStringLiteral("PDFFile"));
@@ -68,7 +68,7 @@ void TestPdf::pdfFileDevice()
 
 void TestPdf::unwritableTargetLeavesNothing()
 {
-    AddressingShape shape;
+    MemoryAddressingReport<> shape;
     shape.fill(1, 1, 5);
     const QString pdf = m_dir.filePath(QStringLiteral("missing-folder/out.pdf"));
     QVERIFY_THROWS_EXCEPTION(korva::Error, shape.report.printToPdf(pdf));
@@ -86,13 +86,18 @@ void TestPdf::failingLayoutKeepsOldFile()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old contents");
     }
-    AddressingShape shape;
+    // The detail rows of the third master row fail to arrive.
+    struct FailingRows : MemoryAddressingRows {
+        int selections = 0;
+        void selectDetail(double warehouse, double chamber) override
+        {
+            if (++selections == 3)
+                throw korva::DatabaseError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
+            MemoryAddressingRows::selectDetail(warehouse, chamber);
+        }
+    };
+    MemoryAddressingReport<FailingRows> shape;
     shape.fill(2, 2, 5);
-    int bands = 0;
-    shape.report.detail()->setBeforePrint([&] {
-        if (++bands == 3)
-            throw korva::DatabaseError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
-    });
     shape.report.setDeviceType(QStringLiteral("PDFFile"));
     shape.report.setTextFileName(pdf);
     QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, shape.report.print());
@@ -104,13 +109,20 @@ void TestPdf::failingLayoutKeepsOldFile()
 
 void TestPdf::screenDevicePrintsNothing()
 {
-    AddressingShape shape;
+    // The report start asks for the user name on every run.
+    struct CountingRows : MemoryAddressingRows {
+        int runs = 0;
+        QString databaseUser() override
+        {
+            ++runs;
+            return MemoryAddressingRows::databaseUser();
+        }
+    };
+    MemoryAddressingReport<CountingRows> shape;
     shape.fill(1, 1, 5);
-    int runs = 0;
-    shape.report.setBeforePrint([&] { ++runs; });
     shape.report.setDeviceType(QStringLiteral("Screen"));
     shape.report.print();
-    QCOMPARE(runs, 0);
+    QCOMPARE(shape.rows.runs, 0);
 }
 
 QTEST_MAIN(TestPdf)

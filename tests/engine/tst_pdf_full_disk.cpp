@@ -4,7 +4,7 @@
 // A full disk is made without touching the machine's own file systems: the test runs a copy of itself
 // in private user and mount namespaces (unshare -rm) on a small tmpfs that it fills first.
 
-#include "AddressingShape.h"
+#include "support/MemoryAddressingReport.h"
 
 #include "core/Errors.h"
 #include "core/FailureTexts.h"
@@ -43,7 +43,7 @@ int runOnFullDisk(int argc, char** argv, const QString& dir)
         while (filler.write(block) > 0) {
         }
     }
-    AddressingShape shape;
+    MemoryAddressingReport<> shape;
     shape.fill(2, 2, 30);
     QString message;
     try {

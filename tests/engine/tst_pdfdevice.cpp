@@ -1,7 +1,7 @@
 // The PDF file device read back with the tools users and printers read PDF files with (poppler,
 // qpdf): text where the layout put it and extractable as typed, subset fonts with Unicode maps,
 // bookmarks, document information, images once per file.
-#include "AddressingShape.h"
+#include "support/MemoryAddressingReport.h"
 
 #include "reporting/engine/Document.h"
 #include "reporting/engine/PdfWriter.h"
@@ -165,9 +165,9 @@ void TestPdfDevice::textWhereTheLayoutPutIt()
 // embedded subset with a Unicode map.
 void TestPdfDevice::validFileWithSubsetFonts()
 {
-    test::AddressingShape shape;
+    test::MemoryAddressingReport<> shape;
     shape.fill(2, 2, 40);
-    shape.logo->setPicture(test::AddressingShape::sampleLogo());
+    shape.rows.logo = test::MemoryAddressingRows::sampleLogo();
     shape.report.setDocumentName(QStringLiteral("Endereçamento de Produtos"));
     const QString pdf = m_dir.filePath(QStringLiteral("report.pdf"));
     shape.report.printToPdf(pdf);
@@ -228,9 +228,9 @@ void TestPdfDevice::bookmarksFromTheOutline()
 // The logo of every page is one image object of the file.
 void TestPdfDevice::imageOncePerFile()
 {
-    test::AddressingShape shape;
+    test::MemoryAddressingReport<> shape;
     shape.fill(3, 2, 30);
-    shape.logo->setPicture(test::AddressingShape::sampleLogo());
+    shape.rows.logo = test::MemoryAddressingRows::sampleLogo();
     const QString pdf = m_dir.filePath(QStringLiteral("logo.pdf"));
     auto doc = shape.report.generate();
     QVERIFY(doc->pageCount() >= 3);
@@ -249,7 +249,7 @@ void TestPdfDevice::imageOncePerFile()
 // the pages of the range chosen.
 void TestPdfDevice::printToFileWritesThePageRange()
 {
-    test::AddressingShape shape;
+    test::MemoryAddressingReport<> shape;
     shape.fill(3, 2, 30);
     auto doc = shape.report.generate();
     QVERIFY(doc->pageCount() >= 4);

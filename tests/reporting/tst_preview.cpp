@@ -158,7 +158,8 @@ private slots:
     void reenteringDoesNotRegenerate()
     {
         ThreePageReport fixture;
-        QSignalSpy runs(&fixture.report, &Report::beforePrint);
+        int runs = 0;
+        fixture.report.setBeforePrint([&] { ++runs; });
         TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
             QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
@@ -171,7 +172,7 @@ private slots:
             QVERIFY(preview.NumEdit1->hasFocus());
             QCOMPARE(preview.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::WholePage);
         });
-        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs, 1);
     }
 
     void typedPageAndEnter()
@@ -326,11 +327,12 @@ private slots:
     void newShowingGeneratesAgain()
     {
         ThreePageReport fixture;
-        QSignalSpy runs(&fixture.report, &Report::beforePrint);
+        int runs = 0;
+        fixture.report.setBeforePrint([&] { ++runs; });
         TF_Preview preview(session);
         runPreview(preview, fixture.report, [] {});
         runPreview(preview, fixture.report, [&] { QVERIFY(preview.executed()); });
-        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs, 2);
     }
 };
 

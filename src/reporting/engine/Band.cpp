@@ -13,11 +13,4 @@ Band::~Band()
         e->m_band = nullptr;
 }
 
-void Band::raiseBeforePrint()
-{
-    if (m_beforePrintHandler)
-        m_beforePrintHandler();
-    emit beforePrint();
-}
-
 } // namespace korva::report

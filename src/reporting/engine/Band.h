@@ -44,12 +44,14 @@ public:
     template <typename T, typename... Args>
     T* add(Args&&... args) { return new T(this, std::forward<Args>(args)...); }
 
-    // Raised before the band is laid out each time it prints (handlers may throw).
+    // Raised before the band is laid out each time it prints. One handler per band; it may throw,
+    // and the run then ends with that exception.
     void setBeforePrint(std::function<void()> handler) { m_beforePrintHandler = std::move(handler); }
-    void raiseBeforePrint();
-
-signals:
-    void beforePrint();
+    void raiseBeforePrint()
+    {
+        if (m_beforePrintHandler)
+            m_beforePrintHandler();
+    }
 
 private:
     friend class Element;

@@ -10,6 +10,7 @@ class DBMemo : public DBText {
     Q_OBJECT
 public:
     explicit DBMemo(Band* band, const QString& name = {}, const QString& fieldName = {});
+    void accept(ElementVisitor& visitor) override;
 };
 
 } // namespace korva::report

@@ -13,6 +13,7 @@ class DBText : public Element {
     Q_OBJECT
 public:
     explicit DBText(Band* band, const QString& name = {}, const QString& fieldName = {});
+    void accept(ElementVisitor& visitor) override;
 
     QString fieldName() const { return m_fieldName; }
     void setFieldName(const QString& name) { m_fieldName = name; }

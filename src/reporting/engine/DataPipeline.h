@@ -1,6 +1,5 @@
 #pragma once
 
-#include "reporting/engine/QueryRowSource.h"
 #include "reporting/engine/RowSource.h"
 
 #include <QHash>
@@ -12,7 +11,7 @@
 
 namespace korva::report {
 
-// The rows a report or sub-report prints. Over a korva::Query (setQuery) or any RowSource.
+// The rows a report or sub-report prints, read from a RowSource.
 // The report opens the source when it starts printing if it is not open yet; a pipeline without
 // source or without rows prints nothing.
 class DataPipeline : public QObject {
@@ -25,7 +24,6 @@ public:
     QString userName() const { return m_userName; }
     void setUserName(const QString& name) { m_userName = name; }
 
-    void setQuery(Query* query) { setSource(std::make_unique<QueryRowSource>(query)); }
     void setSource(std::unique_ptr<RowSource> source); // owned
     void setSource(RowSource* source);                 // not owned
     RowSource* source() const { return m_source; }

@@ -8,6 +8,7 @@
 namespace korva::report {
 
 class Band;
+class ElementVisitor;
 
 enum class TextAlignment { Left, Right, Center };
 
@@ -44,6 +45,9 @@ public:
 
     TextAlignment alignment() const { return m_alignment; }
     void setAlignment(TextAlignment alignment) { m_alignment = alignment; }
+
+    // Calls the visitor's overload for this element's type; a plain Element is passed over.
+    virtual void accept(ElementVisitor&) {}
 
 private:
     friend class Band;

@@ -1,10 +1,17 @@
 #include "reporting/engine/Image.h"
 
+#include "reporting/engine/ElementVisitor.h"
+
 namespace korva::report {
 
 Image::Image(Band* band, const QString& name) : Element(band)
 {
     setObjectName(name);
+}
+
+void Image::accept(ElementVisitor& visitor)
+{
+    visitor.visit(*this);
 }
 
 } // namespace korva::report

@@ -11,6 +11,7 @@ class Image : public Element {
     Q_OBJECT
 public:
     explicit Image(Band* band, const QString& name = {});
+    void accept(ElementVisitor& visitor) override;
 
     const QImage& picture() const { return m_picture; }
     void setPicture(const QImage& picture) { m_picture = picture; } // keeps its own copy

@@ -1,10 +1,17 @@
 #include "reporting/engine/Label.h"
 
+#include "reporting/engine/ElementVisitor.h"
+
 namespace korva::report {
 
 Label::Label(Band* band, const QString& name, const QString& caption) : Element(band), m_caption(caption)
 {
     setObjectName(name);
+}
+
+void Label::accept(ElementVisitor& visitor)
+{
+    visitor.visit(*this);
 }
 
 } // namespace korva::report

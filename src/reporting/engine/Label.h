@@ -11,6 +11,7 @@ class Label : public Element {
     Q_OBJECT
 public:
     explicit Label(Band* band, const QString& name = {}, const QString& caption = {});
+    void accept(ElementVisitor& visitor) override;
 
     QString caption() const { return m_caption; }
     void setCaption(const QString& caption) { m_caption = caption; }

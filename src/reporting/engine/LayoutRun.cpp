@@ -4,6 +4,7 @@
 #include "reporting/engine/DBMemo.h"
 #include "reporting/engine/DBText.h"
 #include "reporting/engine/DataPipeline.h"
+#include "reporting/engine/ElementVisitor.h"
 #include "reporting/engine/Group.h"
 #include "reporting/engine/Image.h"
 #include "reporting/engine/Label.h"
@@ -123,6 +124,7 @@ public:
 } // namespace
 
 struct LayoutRun::Impl {
+    class BandRenderer;
     class PageFlow;
     class ColumnFlow;
     class Stream;
@@ -393,6 +395,134 @@ void LayoutRun::Impl::addText(Block& out, const Element& e, const QString& text,
     out.prims.push_back(p);
 }
 
+// Lays out the elements of one band, each type in its own function.
+class LayoutRun::Impl::BandRenderer final : public ElementVisitor {
+public:
+    BandRenderer(Impl& impl, Band& band, DataPipeline* pipeline, Block& out)
+        : bottomMm(band.heightMm()), m_impl(impl), m_band(band), m_pipeline(pipeline), m_out(out)
+    {
+    }
+
+    double bottomMm; // the band's height, grown by stretching memos
+
+    void visit(DBMemo& memo) override
+    {
+        DataPipeline* p = memo.pipeline() ? memo.pipeline() : m_pipeline;
+        if (!p || p->eof())
+            return;
+        const QString text = p->fieldText(memo.fieldName());
+        Document& doc = m_impl.doc;
+        TextMeasurer& measurer = m_impl.measurer;
+        const std::uint16_t font = doc.internFont(memo.font());
+        const QStringList lines = measurer.wrap(font, text, memo.widthMm());
+        const double spacing = measurer.lineSpacingMm(font);
+        double y = memo.topMm();
+        for (const QString& line : lines) {
+            if (!line.isEmpty()) {
+                const std::uint32_t id = doc.internText(line);
+                const double width = measurer.widthMm(font, id);
+                Primitive prim;
+                prim.kind = PrimitiveKind::Text;
+                prim.xMm = memo.alignment() == TextAlignment::Right ? memo.leftMm() + memo.widthMm() - width
+                    : memo.alignment() == TextAlignment::Center     ? memo.leftMm() + (memo.widthMm() - width) / 2
+                                                                    : memo.leftMm();
+                prim.yMm = y;
+                prim.widthMm = width;
+                prim.heightMm = measurer.heightMm(font);
+                prim.ref = id;
+                prim.font = font;
+                prim.color = memo.color().rgba();
+                m_out.prims.push_back(prim);
+            }
+            y += spacing;
+        }
+        const double memoBottom = memo.topMm() + std::max(memo.heightMm(), lines.size() * spacing);
+        if (m_band.stretch())
+            bottomMm = std::max(bottomMm, memoBottom);
+    }
+
+    void visit(DBText& field) override
+    {
+        DataPipeline* p = field.pipeline() ? field.pipeline() : m_pipeline;
+        if (!p || p->eof())
+            return;
+        m_impl.addText(m_out, field, p->fieldText(field.fieldName()), false);
+    }
+
+    void visit(Label& label) override { m_impl.addText(m_out, label, label.caption(), label.autoSize()); }
+
+    void visit(SystemVariable& variable) override
+    {
+        QString text;
+        switch (variable.kind()) {
+        case SystemVariable::Kind::PrintDateTime:
+            text = m_impl.pageDateTime;
+            break;
+        case SystemVariable::Kind::PageNumber:
+            text = QString::number(m_impl.pageNumber);
+            break;
+        case SystemVariable::Kind::PageNumberWithWord:
+            text = m_impl.report.pageWord() + QLatin1Char(' ') + QString::number(m_impl.pageNumber);
+            break;
+        }
+        m_impl.addText(m_out, variable, text, variable.autoSize());
+    }
+
+    void visit(Line& line) override
+    {
+        const double weightMm = line.weightPt() * kMmPerPt;
+        Primitive prim;
+        prim.kind = PrimitiveKind::Line;
+        prim.xMm = line.leftMm();
+        prim.widthMm = line.widthMm();
+        prim.yMm = line.position() == Line::Position::Top ? line.topMm() + weightMm / 2
+                                                          : line.topMm() + line.heightMm() - weightMm / 2;
+        prim.penWidthPt = float(line.weightPt());
+        prim.color = line.color().rgba();
+        m_out.prims.push_back(prim);
+    }
+
+    void visit(Shape& shape) override
+    {
+        Primitive prim;
+        prim.kind = PrimitiveKind::Rect;
+        prim.xMm = shape.leftMm();
+        prim.yMm = shape.topMm();
+        prim.widthMm = shape.widthMm();
+        prim.heightMm = shape.heightMm();
+        prim.color = shape.fillColor().rgba();
+        prim.flags = std::uint8_t((shape.fillColor().alpha() > 0 ? RectFilled : 0) | (shape.outline() ? RectOutlined : 0));
+        prim.penWidthPt = float(shape.outlineWeightPt());
+        m_out.prims.push_back(prim);
+    }
+
+    void visit(Image& image) override
+    {
+        if (image.picture().isNull())
+            return;
+        Primitive prim;
+        prim.kind = PrimitiveKind::Image;
+        prim.xMm = image.leftMm();
+        prim.yMm = image.topMm();
+        prim.widthMm = image.widthMm();
+        prim.heightMm = image.heightMm();
+        prim.ref = m_impl.doc.internImage(image.picture());
+        m_out.prims.push_back(prim);
+    }
+
+    void visit(SubReport& subReport) override
+    {
+        if (!m_out.subReport)
+            m_out.subReport = &subReport;
+    }
+
+private:
+    Impl& m_impl;
+    Band& m_band;
+    DataPipeline* m_pipeline;
+    Block& m_out;
+};
+
 void LayoutRun::Impl::render(Band* band, DataPipeline* pipeline, Block& out)
 {
     out.reset();
@@ -401,102 +531,11 @@ void LayoutRun::Impl::render(Band* band, DataPipeline* pipeline, Block& out)
         out.heightMm = 0;
         return;
     }
-    double bottom = out.heightMm;
-    for (Element* e : band->elements()) {
-        if (!e->isVisible())
-            continue;
-        if (auto* memo = qobject_cast<DBMemo*>(e)) {
-            DataPipeline* p = memo->pipeline() ? memo->pipeline() : pipeline;
-            if (!p || p->eof())
-                continue;
-            const QString text = p->fieldText(memo->fieldName());
-            const std::uint16_t font = doc.internFont(memo->font());
-            const QStringList lines = measurer.wrap(font, text, memo->widthMm());
-            const double spacing = measurer.lineSpacingMm(font);
-            double y = memo->topMm();
-            for (const QString& line : lines) {
-                if (!line.isEmpty()) {
-                    const std::uint32_t id = doc.internText(line);
-                    const double width = measurer.widthMm(font, id);
-                    Primitive prim;
-                    prim.kind = PrimitiveKind::Text;
-                    prim.xMm = memo->alignment() == TextAlignment::Right ? memo->leftMm() + memo->widthMm() - width
-                        : memo->alignment() == TextAlignment::Center ? memo->leftMm() + (memo->widthMm() - width) / 2
-                                                                      : memo->leftMm();
-                    prim.yMm = y;
-                    prim.widthMm = width;
-                    prim.heightMm = measurer.heightMm(font);
-                    prim.ref = id;
-                    prim.font = font;
-                    prim.color = memo->color().rgba();
-                    out.prims.push_back(prim);
-                }
-                y += spacing;
-            }
-            const double memoBottom = memo->topMm() + std::max(memo->heightMm(), lines.size() * spacing);
-            if (band->stretch())
-                bottom = std::max(bottom, memoBottom);
-        } else if (auto* field = qobject_cast<DBText*>(e)) {
-            DataPipeline* p = field->pipeline() ? field->pipeline() : pipeline;
-            if (!p || p->eof())
-                continue;
-            addText(out, *field, p->fieldText(field->fieldName()), false);
-        } else if (auto* label = qobject_cast<Label*>(e)) {
-            addText(out, *label, label->caption(), label->autoSize());
-        } else if (auto* var = qobject_cast<SystemVariable*>(e)) {
-            QString text;
-            switch (var->kind()) {
-            case SystemVariable::Kind::PrintDateTime:
-                text = pageDateTime;
-                break;
-            case SystemVariable::Kind::PageNumber:
-                text = QString::number(pageNumber);
-                break;
-            case SystemVariable::Kind::PageNumberWithWord:
-                text = report.pageWord() + QLatin1Char(' ') + QString::number(pageNumber);
-                break;
-            }
-            addText(out, *var, text, var->autoSize());
-        } else if (auto* line = qobject_cast<Line*>(e)) {
-            const double weightMm = line->weightPt() * kMmPerPt;
-            Primitive prim;
-            prim.kind = PrimitiveKind::Line;
-            prim.xMm = line->leftMm();
-            prim.widthMm = line->widthMm();
-            prim.yMm = line->position() == Line::Position::Top ? line->topMm() + weightMm / 2
-                                                                : line->topMm() + line->heightMm() - weightMm / 2;
-            prim.penWidthPt = float(line->weightPt());
-            prim.color = line->color().rgba();
-            out.prims.push_back(prim);
-        } else if (auto* shape = qobject_cast<Shape*>(e)) {
-            Primitive prim;
-            prim.kind = PrimitiveKind::Rect;
-            prim.xMm = shape->leftMm();
-            prim.yMm = shape->topMm();
-            prim.widthMm = shape->widthMm();
-            prim.heightMm = shape->heightMm();
-            prim.color = shape->fillColor().rgba();
-            prim.flags = std::uint8_t((shape->fillColor().alpha() > 0 ? RectFilled : 0)
-                                      | (shape->outline() ? RectOutlined : 0));
-            prim.penWidthPt = float(shape->outlineWeightPt());
-            out.prims.push_back(prim);
-        } else if (auto* image = qobject_cast<Image*>(e)) {
-            if (image->picture().isNull())
-                continue;
-            Primitive prim;
-            prim.kind = PrimitiveKind::Image;
-            prim.xMm = image->leftMm();
-            prim.yMm = image->topMm();
-            prim.widthMm = image->widthMm();
-            prim.heightMm = image->heightMm();
-            prim.ref = doc.internImage(image->picture());
-            out.prims.push_back(prim);
-        } else if (auto* sub = qobject_cast<SubReport*>(e)) {
-            if (!out.subReport)
-                out.subReport = sub;
-        }
-    }
-    out.heightMm = bottom;
+    BandRenderer renderer(*this, *band, pipeline, out);
+    for (Element* e : band->elements())
+        if (e->isVisible())
+            e->accept(renderer);
+    out.heightMm = renderer.bottomMm;
 }
 
 // ---- Stream -----------------------------------------------------------------------------------

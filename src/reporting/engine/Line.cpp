@@ -1,10 +1,17 @@
 #include "reporting/engine/Line.h"
 
+#include "reporting/engine/ElementVisitor.h"
+
 namespace korva::report {
 
 Line::Line(Band* band, const QString& name) : Element(band)
 {
     setObjectName(name);
+}
+
+void Line::accept(ElementVisitor& visitor)
+{
+    visitor.visit(*this);
 }
 
 } // namespace korva::report

@@ -11,6 +11,7 @@ public:
     enum class Position { Top, Bottom };
 
     explicit Line(Band* band, const QString& name = {});
+    void accept(ElementVisitor& visitor) override;
 
     Position position() const { return m_position; }
     void setPosition(Position position) { m_position = position; }

@@ -56,13 +56,6 @@ Group* Report::addGroup(const QString& breakFieldName)
     return g;
 }
 
-void Report::raiseBeforePrint()
-{
-    if (m_beforePrintHandler)
-        m_beforePrintHandler();
-    emit beforePrint();
-}
-
 std::shared_ptr<Document> Report::generate()
 {
     LayoutRun run(*this);

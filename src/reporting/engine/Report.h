@@ -1,7 +1,7 @@
 #pragma once
 
 // Building a report: create a Report (give it the component name, e.g. "ppReport1"), set the
-// paper and margins in millimetres, and hand it a DataPipeline over a Query (or any RowSource).
+// paper and margins in millimetres, and hand it a DataPipeline over a RowSource.
 // Fill its bands -- pageHeader(), detail(), summary(), pageFooter() and the header/footer of each
 // Group from addGroup() -- with elements created in the band (band->add<Label>("ppLabel1", "text"),
 // DBText, DBMemo, Image, Line, Shape, SystemVariable, SubReport), each placed in millimetres
@@ -89,9 +89,14 @@ public:
     void setLanguage(int language) { m_language = language; }
     QDateTime fixedPrintDateTime() const { return m_fixedNow; }
 
-    // Raised once each time the report starts producing pages (handlers may throw; the run ends).
+    // Raised once each time the report starts producing pages. One handler per report; it may
+    // throw, and the run then ends with that exception.
     void setBeforePrint(std::function<void()> handler) { m_beforePrintHandler = std::move(handler); }
-    void raiseBeforePrint();
+    void raiseBeforePrint()
+    {
+        if (m_beforePrintHandler)
+            m_beforePrintHandler();
+    }
 
     // The whole layout. Throws whatever the pipelines or the events throw.
     std::shared_ptr<Document> generate();
@@ -110,9 +115,6 @@ public:
     void printToPrinter(QPrinter& printer, std::shared_ptr<const Document> doc = {});
     // Shows the print dialog for this report on printer; false when the user cancels.
     bool execPrintDialog(QPrinter& printer, QWidget* parent, int pageCount = 0);
-
-signals:
-    void beforePrint();
 
 private:
     PdfInfo pdfInfo() const;

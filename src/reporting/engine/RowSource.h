@@ -5,8 +5,9 @@
 
 namespace korva::report {
 
-// The rows a DataPipeline walks: a query adapter (QueryRowSource) or an in-memory table
-// (MemoryTable). Field indexes are 0-based; lookups by name are case-insensitive.
+// The rows a DataPipeline walks: an in-memory table (MemoryTable), or a source that its caller
+// implements (the query adapter lives beside the database layer). Field indexes are 0-based;
+// lookups by name are case-insensitive.
 class RowSource {
 public:
     virtual ~RowSource() = default;

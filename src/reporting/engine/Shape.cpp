@@ -1,10 +1,17 @@
 #include "reporting/engine/Shape.h"
 
+#include "reporting/engine/ElementVisitor.h"
+
 namespace korva::report {
 
 Shape::Shape(Band* band, const QString& name) : Element(band)
 {
     setObjectName(name);
+}
+
+void Shape::accept(ElementVisitor& visitor)
+{
+    visitor.visit(*this);
 }
 
 } // namespace korva::report

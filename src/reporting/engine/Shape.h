@@ -9,6 +9,7 @@ class Shape : public Element {
     Q_OBJECT
 public:
     explicit Shape(Band* band, const QString& name = {});
+    void accept(ElementVisitor& visitor) override;
 
     QColor fillColor() const { return m_fill; }
     void setFillColor(const QColor& color) { m_fill = color; }

@@ -1,6 +1,7 @@
 #include "reporting/engine/SubReport.h"
 
 #include "reporting/engine/Band.h"
+#include "reporting/engine/ElementVisitor.h"
 #include "reporting/engine/Group.h"
 
 namespace korva::report {
@@ -22,6 +23,11 @@ double SubReport::columnWidthMm() const
     if (m_columnWidthMm > 0)
         return m_columnWidthMm;
     return widthMm() / m_columns;
+}
+
+void SubReport::accept(ElementVisitor& visitor)
+{
+    visitor.visit(*this);
 }
 
 } // namespace korva::report

@@ -18,6 +18,7 @@ class SubReport : public Element {
     Q_OBJECT
 public:
     explicit SubReport(Band* band, const QString& name = {});
+    void accept(ElementVisitor& visitor) override;
 
     DataPipeline* pipeline() const { return m_pipeline; }
     void setPipeline(DataPipeline* pipeline) { m_pipeline = pipeline; }

@@ -14,6 +14,7 @@ public:
     enum class Kind { PrintDateTime, PageNumber, PageNumberWithWord };
 
     explicit SystemVariable(Band* band, const QString& name = {}, Kind kind = Kind::PrintDateTime);
+    void accept(ElementVisitor& visitor) override;
 
     Kind kind() const { return m_kind; }
     void setKind(Kind kind) { m_kind = kind; }

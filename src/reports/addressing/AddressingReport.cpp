@@ -11,9 +11,7 @@
 #include "reporting/engine/Shape.h"
 #include "reporting/engine/SubReport.h"
 #include "reporting/engine/SystemVariable.h"
-#include "reports/addressing/AddressingSql.h"
-#include "session/U_KORVA.h"
-#include "session/db/Query.h"
+#include "reports/addressing/AddressingRows.h"
 
 using namespace korva::report;
 
@@ -58,29 +56,17 @@ Line* line(Band* band, const char* name, double left, double top, double width, 
 
 } // namespace
 
-AddressingReport::AddressingReport(korva::Session& session, QObject* parent)
-    : QObject(parent)
-    , m_session(session)
+AddressingReport::AddressingReport(AddressingRows& rows, QObject* parent) : QObject(parent), m_rows(rows)
 {
-    Q_Relatorio = new korva::Query(session, this);
-    Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
-    Q_Relatorio->setSql(korva::addressing::masterStatement());
-
-    Q_SubRelatorio = new korva::Query(session, this);
-    Q_SubRelatorio->setObjectName(QStringLiteral("Q_SubRelatorio"));
-    Q_SubRelatorio->setSql(korva::addressing::detailStatement());
-    // Chambers range from a handful of addresses to thousands: each pair gets a plan for its own size.
-    Q_SubRelatorio->setPlanEachOpen(true);
-
     ppDBPipeline1 = new DataPipeline(this);
     ppDBPipeline1->setObjectName(QStringLiteral("ppDBPipeline1"));
     ppDBPipeline1->setUserName(QStringLiteral("DBPipeline1"));
-    ppDBPipeline1->setQuery(Q_Relatorio);
+    ppDBPipeline1->setSource(&m_rows.masterRows());
 
     ppBDEPipeline2 = new DataPipeline(this);
     ppBDEPipeline2->setObjectName(QStringLiteral("ppBDEPipeline2"));
     ppBDEPipeline2->setUserName(QStringLiteral("DBPipeline2"));
-    ppBDEPipeline2->setQuery(Q_SubRelatorio);
+    ppBDEPipeline2->setSource(&m_rows.detailRows());
 
     ppReport1 = new Report(this);
     ppReport1->setObjectName(QStringLiteral("ppReport1"));
@@ -90,7 +76,6 @@ AddressingReport::AddressingReport(korva::Session& session, QObject* parent)
     ppReport1->setDocumentName(QStringLiteral("Report"));
     ppReport1->setAllowPrintToFile(true);
     ppReport1->setDataPipeline(ppDBPipeline1);
-    ppReport1->setBeforePrint([this] { ppReport1BeforePrint(); });
 
     buildLayout();
 }
@@ -159,7 +144,6 @@ void AddressingReport::buildLayout()
     ppDetailBand1->setObjectName(QStringLiteral("ppDetailBand1"));
     ppDetailBand1->setHeightMm(3.175);
     ppDetailBand1->setStretch(true);
-    ppDetailBand1->setBeforePrint([this] { ppDetailBand1BeforePrint(); });
     ppSubReport1 = place(ppDetailBand1->add<SubReport>(QStringLiteral("ppSubReport1")), 0, 0, kPrintableWidthMm, 3.175);
     ppSubReport1->setPipeline(ppBDEPipeline2);
     ppSubReport1->setColumns(4);
@@ -206,17 +190,10 @@ void AddressingReport::buildLayout()
     page->setAlignment(TextAlignment::Right);
 }
 
-void AddressingReport::openMaster(double warehouse, double chamber)
+void AddressingReport::bindEvents()
 {
-    Q_Relatorio->close();
-    Q_Relatorio->setParamDouble(QStringLiteral("almoxarifado"), warehouse);
-    Q_Relatorio->setParamDouble(QStringLiteral("camara"), chamber);
-    Q_Relatorio->open();
-}
-
-void AddressingReport::closeMaster()
-{
-    Q_Relatorio->close();
+    ppReport1->setBeforePrint([this] { ppReport1BeforePrint(); });
+    ppDetailBand1->setBeforePrint([this] { ppDetailBand1BeforePrint(); });
 }
 
 void AddressingReport::ppReport1BeforePrint()
@@ -224,7 +201,7 @@ void AddressingReport::ppReport1BeforePrint()
     if (ppImage1->isVisible() && ppImage1->tag() == 0) {
         ppImage1->setTag(1);
         try {
-            const std::unique_ptr<QImage> logo = korva::LogotipoEmpresa(m_session);
+            const std::unique_ptr<QImage> logo = m_rows.companyLogo();
             if (logo)
                 ppImage1->setPicture(*logo);
             else
@@ -233,13 +210,11 @@ void AddressingReport::ppReport1BeforePrint()
             // The report prints without the logo.
         }
     }
-    ppNomeUsuario1->setCaption(QStringLiteral("Usuário: ") + korva::UsuarioBanco(m_session));
+    ppNomeUsuario1->setCaption(QStringLiteral("Usuário: ") + m_rows.databaseUser());
 }
 
 void AddressingReport::ppDetailBand1BeforePrint()
 {
-    Q_SubRelatorio->close();
-    Q_SubRelatorio->setParamDouble(QStringLiteral("ALMOXARIFADO"), ppDBPipeline1->fieldDouble(QStringLiteral("CODIGO_ALMOXARIFADO")));
-    Q_SubRelatorio->setParamDouble(QStringLiteral("CAMARA"), ppDBPipeline1->fieldDouble(QStringLiteral("CODIGO_CAMARA")));
-    Q_SubRelatorio->open();
+    m_rows.selectDetail(ppDBPipeline1->fieldDouble(QStringLiteral("CODIGO_ALMOXARIFADO")),
+                        ppDBPipeline1->fieldDouble(QStringLiteral("CODIGO_CAMARA")));
 }

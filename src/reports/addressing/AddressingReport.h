@@ -2,11 +2,9 @@
 
 #include <QObject>
 
-#include <functional>
+class AddressingRows;
 
 namespace korva {
-class Query;
-class Session;
 namespace report {
 class Band;
 class DataPipeline;
@@ -19,19 +17,21 @@ class SubReport;
 } // namespace report
 } // namespace korva
 
-// The product addressing report: the master query of (warehouse, chamber) pairs, the detail query
-// of addresses and their contents re-run before each master row's detail band, the two pipelines,
-// the banded layout and its events. Used by the addressing screen and by the headless PDF render,
-// so both print the same report.
+// The product addressing report: the master rows of (warehouse, chamber) pairs, the detail rows of
+// addresses and their contents chosen again before each master row's detail band, the two
+// pipelines, the banded layout and its events. The rows, the logo and the user name come from an
+// AddressingRows that the caller supplies and keeps alive as long as the report (the screen and the
+// headless render use the query-backed AddressingQueryReport), so every caller prints the same report.
+//
+// The events are not bound here: the caller binds them once, either to this definition's handlers
+// (bindEvents) or to handlers of its own that call them (the screen's named handlers).
 class AddressingReport : public QObject {
     Q_OBJECT
 public:
-    explicit AddressingReport(korva::Session& session, QObject* parent = nullptr);
+    explicit AddressingReport(AddressingRows& rows, QObject* parent = nullptr);
     ~AddressingReport() override;
 
     // Components, named as their objectName.
-    korva::Query* Q_Relatorio = nullptr;
-    korva::Query* Q_SubRelatorio = nullptr;
     korva::report::DataPipeline* ppDBPipeline1 = nullptr;
     korva::report::DataPipeline* ppBDEPipeline2 = nullptr;
     korva::report::Report* ppReport1 = nullptr;
@@ -45,18 +45,17 @@ public:
     korva::report::Group* ppGroup3 = nullptr;
     korva::report::Label* ppNomeUsuario1 = nullptr;
 
-    // Closes the master query, binds the two filter codes (0 = all) as doubles and opens it.
-    void openMaster(double warehouse, double chamber);
-    void closeMaster();
+    // Binds the report start to ppReport1BeforePrint and the detail band to ppDetailBand1BeforePrint.
+    void bindEvents();
 
     // Report start: the company logo once per report object (a failure is swallowed and not retried),
     // then the user caption on every run (a database failure ends the run).
     void ppReport1BeforePrint();
-    // Before each master row's detail band: re-runs the detail query for that row's codes.
+    // Before each master row's detail band: chooses the detail rows of that row's codes.
     void ppDetailBand1BeforePrint();
 
 private:
     void buildLayout();
 
-    korva::Session& m_session;
+    AddressingRows& m_rows;
 };

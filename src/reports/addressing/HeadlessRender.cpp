@@ -1,7 +1,7 @@
 #include "reports/addressing/HeadlessRender.h"
 
 #include "reporting/engine/Report.h"
-#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingQueryReport.h"
 #include "core/Errors.h"
 #include "session/Session.h"
 
@@ -11,7 +11,8 @@ void renderAddressingReportPdf(korva::Session& session, double warehouse, double
 {
     if (pdfPath.trimmed().isEmpty())
         throw korva::Error(QStringLiteral("Informe o arquivo PDF de saída"));
-    AddressingReport report(session);
+    AddressingQueryReport report(session);
+    report.bindEvents();
     report.openMaster(warehouse, chamber);
     const auto closeMaster = qScopeGuard([&] { report.closeMaster(); });
     report.ppReport1->setDeviceType(QStringLiteral("PDFFile"));

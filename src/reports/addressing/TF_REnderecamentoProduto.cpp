@@ -4,7 +4,7 @@
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "reporting/Translations.h"
 #include "reporting/engine/Report.h"
-#include "reports/addressing/AddressingReport.h"
+#include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/AddressingSql.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
@@ -142,9 +142,9 @@ TF_REnderecamentoProduto::TF_REnderecamentoProduto(korva::Session& session, TF_P
     Label1->setBuddy(edtCamara);
     setTabOrder(edtAlmoxarifado, edtCamara);
 
-    m_report = new AddressingReport(session, this);
+    m_report = new AddressingQueryReport(session, this);
     m_report->setObjectName(QStringLiteral("report"));
-    // The screen's handler names reach the report's events.
+    // The report's events reach the screen's named handlers, which run the report's own.
     m_report->ppReport1->setBeforePrint([this] { ppReport1BeforePrint(m_report->ppReport1); });
     m_report->ppDetailBand1->setBeforePrint([this] { ppDetailBand1BeforePrint(m_report->ppDetailBand1); });
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "reporting/TF_Print_Form5.h"
+#include "reports/addressing/AddressingQueryReport.h"
 
 #include <Qt>
 
-class AddressingReport;
 class QLabel;
 class QToolButton;
 class TF_PesquisaGlobal5Report;
@@ -31,7 +31,7 @@ public:
     QLabel* lblCamara = nullptr;
 
     // The report: queries Q_Relatorio / Q_SubRelatorio, pipelines and ppReport1.
-    AddressingReport* report() const { return m_report; }
+    AddressingQueryReport* report() const { return m_report; }
 
     // Event handlers (each runs its body guarded: failures reach the application-wide handler).
     void b_AlmoxarifadoClick(QObject* Sender);
@@ -48,5 +48,5 @@ private:
     void showWarning(const QString& message);
 
     TF_PesquisaGlobal5Report& m_reportLookup;
-    AddressingReport* m_report = nullptr;
+    AddressingQueryReport* m_report = nullptr;
 };

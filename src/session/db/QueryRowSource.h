@@ -3,10 +3,10 @@
 #include "reporting/engine/RowSource.h"
 #include "session/db/Query.h"
 
-namespace korva::report {
+namespace korva {
 
-// A korva::Query seen as pipeline rows. The query is not owned.
-class QueryRowSource : public RowSource {
+// A Query seen as the rows of a report pipeline. The query is not owned.
+class QueryRowSource : public report::RowSource {
 public:
     explicit QueryRowSource(Query* query) : m_query(query) {}
     Query* query() const { return m_query; }
@@ -26,4 +26,4 @@ private:
     Query* m_query;
 };
 
-} // namespace korva::report
+} // namespace korva

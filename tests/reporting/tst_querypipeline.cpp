@@ -1,8 +1,9 @@
-#include "EngineFixtures.h"
+#include "engine/EngineFixtures.h"
 
 #include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
+#include "session/db/QueryRowSource.h"
 #include "support/TestSession.h"
 
 #include <QSqlDatabase>
@@ -51,7 +52,7 @@ void TestQueryPipeline::opensQueryAndReadsRows()
     query.setSqlText(QStringLiteral("select grp, name, qty from item where qty >= :MINQTY order by grp, name"));
     query.setParamDouble(QStringLiteral("MINQTY"), 1);
     DataPipeline pipe;
-    pipe.setQuery(&query);
+    pipe.setSource(std::make_unique<korva::QueryRowSource>(&query));
     Report r;
     r.setDataPipeline(&pipe);
     Group* g = r.addGroup(QStringLiteral("GRP"));
@@ -73,7 +74,7 @@ void TestQueryPipeline::emptyResultIsBlankPage()
     query.setParamDouble(QStringLiteral("MINQTY"), 100);
     query.open();
     DataPipeline pipe;
-    pipe.setQuery(&query);
+    pipe.setSource(std::make_unique<korva::QueryRowSource>(&query));
     Report r;
     r.setDataPipeline(&pipe);
     r.pageHeader()->setHeightMm(5);
@@ -88,7 +89,7 @@ void TestQueryPipeline::unknownFieldIsAnError()
     korva::Query query(*m_session);
     query.setSqlText(QStringLiteral("select grp from item"));
     DataPipeline pipe;
-    pipe.setQuery(&query);
+    pipe.setSource(std::make_unique<korva::QueryRowSource>(&query));
     Report r;
     r.setDataPipeline(&pipe);
     r.detail()->setHeightMm(5);
