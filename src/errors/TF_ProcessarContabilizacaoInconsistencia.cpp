@@ -44,7 +44,7 @@ const GridColumn kGridColumns[] = {
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(korva::Session& session,
                                                                                    QWidget* owner)
-    : TF_Single_Form5(owner)
+    : TF_Single_Form5(session, owner)
     , m_session(session)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));

@@ -15,8 +15,8 @@
 
 using korva::WaitCursor;
 
-TF_Consult_Form5::TF_Consult_Form5(QWidget* owner)
-    : TF_Single_Form5(owner)
+TF_Consult_Form5::TF_Consult_Form5(korva::Session& session, QWidget* owner)
+    : TF_Single_Form5(session, owner)
 {
     setObjectName(QStringLiteral("F_Consult_Form5"));
     setWindowTitle(QStringLiteral("F_Consult_Form5"));

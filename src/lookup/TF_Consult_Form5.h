@@ -7,14 +7,15 @@ class QTableView;
 
 namespace korva {
 class Query;
-}
+class Session;
+} // namespace korva
 
 // Base of the consultation screens: locate, details, print and chart buttons, and ordering of a
 // grid's query by a click on a column title.
 class TF_Consult_Form5 : public TF_Single_Form5 {
     Q_OBJECT
 public:
-    explicit TF_Consult_Form5(QWidget* owner = nullptr);
+    explicit TF_Consult_Form5(korva::Session& session, QWidget* owner = nullptr);
     ~TF_Consult_Form5() override;
 
     QAction* ToolButton1 = nullptr; // divider after B_Sair

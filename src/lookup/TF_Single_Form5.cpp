@@ -3,7 +3,7 @@
 #include "controls/KeyPreview.h"
 #include "controls/ToolBarKit.h"
 #include "session/ExceptionHook.h"
-#include "session/U_KORVA.h"
+#include "session/Session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,8 +12,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-TF_Single_Form5::TF_Single_Form5(QWidget* owner)
+TF_Single_Form5::TF_Single_Form5(korva::Session& session, QWidget* owner)
     : TF_Global_Form5(owner)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
     // Resizable border with system menu and minimize; black font.
@@ -81,17 +82,17 @@ void TF_Single_Form5::createForm()
 void TF_Single_Form5::FormCreate(QObject*)
 {
     QCoreApplication::processEvents();
-    korva::setFormCriado(true);
+    m_session.setFormCriado(true);
 }
 
 void TF_Single_Form5::FormShow(QObject*)
 {
-    korva::setNomeFormAtivo(objectName());
+    m_session.setNomeFormAtivo(objectName());
 }
 
 void TF_Single_Form5::FormDestroy(QObject*)
 {
-    korva::setNomeFormAtivo(QString());
+    m_session.setNomeFormAtivo(QString());
 }
 
 void TF_Single_Form5::showEvent(QShowEvent* event)

@@ -8,8 +8,12 @@ class QAction;
 class QMenu;
 class QToolButton;
 
+namespace korva {
+class Session;
+}
+
 // Base of the single-record screens: close button that also answers to Esc, Enter as a move to the
-// next field, and the active-form bookkeeping of the module.
+// next field, and the active-form bookkeeping of the session.
 //
 // The creation handler cannot run from the constructor (a descendant's override would not be
 // reached there), so creators call createForm() right after constructing, or use create<T>(); a form
@@ -17,7 +21,7 @@ class QToolButton;
 class TF_Single_Form5 : public TF_Global_Form5 {
     Q_OBJECT
 public:
-    explicit TF_Single_Form5(QWidget* owner = nullptr);
+    explicit TF_Single_Form5(korva::Session& session, QWidget* owner = nullptr);
     ~TF_Single_Form5() override;
 
     template <class T, class... Args>
@@ -50,5 +54,6 @@ protected:
     QToolButton* addToolButton(const QString& name, const QString& caption, const QString& hint);
 
 private:
+    korva::Session& m_session;
     bool m_created = false;
 };

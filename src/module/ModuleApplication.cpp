@@ -77,14 +77,7 @@ ModuleApplication& ModuleApplication::instance()
     return application;
 }
 
-ModuleApplication::ModuleApplication()
-{
-    // Static objects are destroyed in the reverse order of their construction. The module-wide
-    // objects this one destroys at unload reach these from their destructors (a single-record form
-    // clears the active form's name), so they are made to exist before this object: then they are
-    // destroyed after it.
-    (void)nomeFormAtivo();
-}
+ModuleApplication::ModuleApplication() = default;
 
 ModuleApplication::~ModuleApplication()
 {

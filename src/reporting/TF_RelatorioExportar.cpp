@@ -28,7 +28,7 @@ QIcon folderGlyph()
 } // namespace
 
 TF_RelatorioExportar::TF_RelatorioExportar(korva::Session& session, QWidget* owner)
-    : TF_Consult_Form5(owner)
+    : TF_Consult_Form5(session, owner)
     , m_session(session)
 {
     setObjectName(QStringLiteral("F_RelatorioExportar"));

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace korva {
 
 class Database;
@@ -39,12 +41,28 @@ public:
     bool gridTextsLoaded() const { return m_gridTextsLoaded; }
     QString gridText(const QString& key, const QString& fallback) const;
 
+    // Called with the statement text (never the parameter values) just before each statement of a
+    // query on this session is sent; for tracing and tests. Pass nullptr to remove.
+    using StatementHook = std::function<void(const QString& sql)>;
+    void setStatementHook(StatementHook hook) { m_statementHook = std::move(hook); }
+    const StatementHook& statementHook() const { return m_statementHook; }
+
+    // Written by the single-record base form: the component name of the single-record form shown
+    // last (emptied when one is destroyed), and whether one was ever created in this session.
+    QString nomeFormAtivo() const { return m_nomeFormAtivo; }
+    void setNomeFormAtivo(const QString& name) { m_nomeFormAtivo = name; }
+    bool formCriado() const { return m_formCriado; }
+    void setFormCriado(bool created) { m_formCriado = created; }
+
 private:
     Database* m_database;
     LanguageDispatcher* m_dispatcher;
     FormatSettings m_formats;
     QHash<QString, QString> m_gridTexts;
     bool m_gridTextsLoaded = false;
+    StatementHook m_statementHook;
+    QString m_nomeFormAtivo;
+    bool m_formCriado = false;
 };
 
 } // namespace korva

@@ -14,18 +14,6 @@ std::unique_ptr<Query> newQuery(Session& session)
     return std::make_unique<Query>(session);
 }
 
-QString& nomeFormAtivoStorage()
-{
-    static QString name;
-    return name;
-}
-
-bool& formCriadoStorage()
-{
-    static bool created = false;
-    return created;
-}
-
 } // namespace
 
 QString NomeEmpresa(Session& session, double codigoEmpresa)
@@ -141,9 +129,5 @@ QString ParametrosSessao(Session& session)
     return text;
 }
 
-QString nomeFormAtivo() { return nomeFormAtivoStorage(); }
-void setNomeFormAtivo(const QString& name) { nomeFormAtivoStorage() = name; }
-bool formCriado() { return formCriadoStorage(); }
-void setFormCriado(bool created) { formCriadoStorage() = created; }
 
 } // namespace korva

@@ -44,11 +44,4 @@ QDateTime DataHoraServidor(Session& session);
 // when the delete fails the error propagates and no text is returned.
 QString ParametrosSessao(Session& session);
 
-// Module-wide state written by the single-record base form: the component name of the single-record
-// form shown last (emptied when one is destroyed), and whether one was ever created.
-QString nomeFormAtivo();
-void setNomeFormAtivo(const QString& name);
-bool formCriado();
-void setFormCriado(bool created);
-
 } // namespace korva

@@ -99,7 +99,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        korva::Query::setStatementHook(nullptr);
+        m_session->setStatementHook(nullptr);
         korva::clearExceptionHandler();
         m_session.reset();
         QSqlDatabase::removeDatabase(kHost);
@@ -116,7 +116,7 @@ private slots:
             old.write("the previous report");
         }
         int details = 0;
-        korva::Query::setStatementHook([&](const QString& sql) {
+        m_session->setStatementHook([&](const QString& sql) {
             if (isDetailStatement(sql) && ++details == 3)
                 halt();
         });
@@ -128,7 +128,7 @@ private slots:
         } catch (const korva::DatabaseError& e) {
             failure = e.message();
         }
-        korva::Query::setStatementHook(nullptr);
+        m_session->setStatementHook(nullptr);
         QVERIFY2(clock.elapsed() < 60000, "the render did not give up on the lost server");
         QVERIFY2(failure.startsWith(korva::lostServerText(1)), qPrintable(failure));
         QFile old(pdf);
@@ -146,7 +146,7 @@ private slots:
         korva::setExceptionHandler([&](std::exception_ptr e) { failures << korva::exceptionMessage(e); });
         QPointer<TF_Preview> shown;
         int detailsWhileShown = 0;
-        korva::Query::setStatementHook([&](const QString& sql) {
+        m_session->setStatementHook([&](const QString& sql) {
             if (shown && shown->isVisible() && isDetailStatement(sql) && ++detailsWhileShown == 5)
                 halt();
         });
@@ -171,7 +171,7 @@ private slots:
         }
         report.closeMaster();
         watcher.stop();
-        korva::Query::setStatementHook(nullptr);
+        m_session->setStatementHook(nullptr);
         korva::clearExceptionHandler();
         QVERIFY2(ticks <= 600, "the preview never reported the lost server");
         QCOMPARE(failures.size(), 1);
@@ -185,7 +185,7 @@ private slots:
     void lostServerTextInTheSessionLanguage()
     {
         m_session->languageDispatcher().setActiveLanguage(3);
-        korva::Query::setStatementHook([&](const QString& sql) {
+        m_session->setStatementHook([&](const QString& sql) {
             if (isDetailStatement(sql))
                 halt();
         });
@@ -195,7 +195,7 @@ private slots:
         } catch (const korva::DatabaseError& e) {
             failure = e.message();
         }
-        korva::Query::setStatementHook(nullptr);
+        m_session->setStatementHook(nullptr);
         QVERIFY2(failure.startsWith(korva::lostServerText(3)), qPrintable(failure));
         QVERIFY(korva::lostServerText(3) != korva::lostServerText(1));
 

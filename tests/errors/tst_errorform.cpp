@@ -98,13 +98,13 @@ private slots:
         qputenv("KORVA_DB_PASSWORD", "Db-Secret-9");
         host = std::make_unique<korva::test::ScratchDatabase>(m_backend, QStringLiteral("tst_errorform_host"));
         session = korva::test::adoptedSession(host->connectionName());
-        korva::Query::setStatementHook([this](const QString& sql) { statements << sql; });
+        session->setStatementHook([this](const QString& sql) { statements << sql; });
         form = std::make_unique<TF_Erro>(*session);
     }
 
     void cleanupTestCase()
     {
-        korva::Query::setStatementHook(nullptr);
+        session->setStatementHook(nullptr);
         form.reset();
         session.reset();
         host.reset();
@@ -261,7 +261,7 @@ private slots:
     {
         registerInconsistency(1, QStringLiteral("x"));
         // A list whose statement fails after the recording block has run.
-        korva::Query::setStatementHook([this](const QString& sql) {
+        session->setStatementHook([this](const QString& sql) {
             statements << sql;
             if (sql.contains(QStringLiteral("substr(i.descricao_erro")))
                 throw korva::DatabaseError(QStringLiteral("list failed"));
@@ -272,7 +272,7 @@ private slots:
         } catch (const korva::Error& e) {
             failure = e.message();
         }
-        korva::Query::setStatementHook([this](const QString& sql) { statements << sql; });
+        session->setStatementHook([this](const QString& sql) { statements << sql; });
         QCOMPARE(failure, QStringLiteral("list failed"));
         QVERIFY(ran(QStringLiteral("zera_inconsistencia")));
         QCOMPARE(inconsistencyRows(), 0);

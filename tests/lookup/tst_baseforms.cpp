@@ -9,6 +9,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
+#include "session/Session.h"
 #include "support/TestSession.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ namespace {
 // A descendant as the suite's screens build them: its own controls below the toolbar strip.
 class SampleForm : public TF_Single_Form5 {
 public:
-    SampleForm()
+    explicit SampleForm(korva::Session& session)
+        : TF_Single_Form5(session)
     {
         setObjectName(QStringLiteral("F_Sample"));
         first = new QLineEdit(this);
@@ -65,11 +67,12 @@ void showActive(QWidget* form)
 
 class BaseFormsTest : public QObject {
     Q_OBJECT
+    korva::Session m_session; // no connection: the base forms run no statement
 
 private slots:
     void escClosesThroughSair1AndB_Sair()
     {
-        SampleForm form;
+        SampleForm form(m_session);
         showActive(&form);
         form.first->setFocus();
         QSignalSpy sairClicked(form.B_Sair, &QToolButton::clicked);
@@ -80,20 +83,20 @@ private slots:
 
     void createShowDestroyKeepTheActiveFormName()
     {
-        korva::setFormCriado(false);
-        auto* form = TF_Single_Form5::create<SampleForm>();
-        QVERIFY(korva::formCriado());
+        m_session.setFormCriado(false);
+        auto* form = TF_Single_Form5::create<SampleForm>(m_session);
+        QVERIFY(m_session.formCriado());
         form->show();
         // Showing does not run the creation handler a second time.
         QCOMPARE(form->createCount, 1);
-        QCOMPARE(korva::nomeFormAtivo(), QStringLiteral("F_Sample"));
+        QCOMPARE(m_session.nomeFormAtivo(), QStringLiteral("F_Sample"));
         delete form;
-        QCOMPARE(korva::nomeFormAtivo(), QString());
+        QCOMPARE(m_session.nomeFormAtivo(), QString());
     }
 
     void enterMovesOnInEditsButNotInMemoOrGrid()
     {
-        SampleForm form;
+        SampleForm form(m_session);
         showActive(&form);
 
         form.first->setFocus();
@@ -120,7 +123,7 @@ private slots:
 
     void consultFormButtons()
     {
-        TF_Consult_Form5 form;
+        TF_Consult_Form5 form(m_session);
         QCOMPARE(form.windowTitle(), QStringLiteral("F_Consult_Form5"));
         QCOMPARE(form.B_Sair->toolTip(), QStringLiteral("Fechar a janela"));
         QCOMPARE(form.B_Localiza->text(), QStringLiteral("&Localizar"));
@@ -131,7 +134,7 @@ private slots:
 
     void localizaTakesTheFocusAway()
     {
-        TF_Consult_Form5 form;
+        TF_Consult_Form5 form(m_session);
         auto* edit = new QLineEdit(&form);
         form.layout()->addWidget(edit);
         showActive(&form);
@@ -151,7 +154,7 @@ private slots:
         host.exec(QStringLiteral("CREATE TABLE t (n INTEGER, nome TEXT)"));
         host.exec(QStringLiteral("INSERT INTO t VALUES (1, 'b'), (2, 'a'), (3, 'c')"));
 
-        TF_Consult_Form5 form;
+        TF_Consult_Form5 form(*session);
         korva::Query query(*session);
         query.setSql({QStringLiteral("select * from t"), QStringLiteral("where n >= :MIN")});
         query.setParamDouble(QStringLiteral("MIN"), 2);
@@ -193,7 +196,7 @@ private slots:
         QStringList reported;
         korva::setExceptionHandler([&](std::exception_ptr e) { reported << korva::exceptionMessage(e); });
 
-        TF_Consult_Form5 form;
+        TF_Consult_Form5 form(*session);
         korva::Query query(*session);
         query.setSql({QStringLiteral("select n from t")});
         korva::QueryTableModel model(&query);

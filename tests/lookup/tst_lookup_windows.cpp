@@ -68,7 +68,8 @@ int rightEdgeOfColumns(QTableView* grid)
 // A consultation form with one data field under its toolbar.
 struct ConsultForm : TF_Consult_Form5 {
     QLineEdit* field;
-    ConsultForm()
+    explicit ConsultForm(korva::Session& session)
+        : TF_Consult_Form5(session)
     {
         field = new QLineEdit(this);
         formLayout()->addWidget(field);
@@ -139,7 +140,7 @@ private slots:
     {
         auto owner = hiddenOwner();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        TF_Consult_Form5 form(owner.get());
+        TF_Consult_Form5 form(*session, owner.get());
         form.resize(area.width() + 85, area.height() - 40);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -214,7 +215,7 @@ private slots:
     void toolbarButtonsNeverTakeTheFocus()
     {
         TF_PesquisaGlobal basic(*session);
-        ConsultForm consult;
+        ConsultForm consult(*session);
         QLineEdit* field = consult.field;
         for (QWidget* form : {static_cast<QWidget*>(&basic), static_cast<QWidget*>(&consult)})
             for (QToolButton* button : form->findChildren<QToolButton*>())

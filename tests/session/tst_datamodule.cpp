@@ -127,9 +127,9 @@ private slots:
         korva::Session session;
         TDataModule_Library module(session);
         QStringList statements;
-        korva::Query::setStatementHook([&](const QString& sql) { statements << sql; });
+        session.setStatementHook([&](const QString& sql) { statements << sql; });
         module.Database1->adopt(host.connectionName());
-        korva::Query::setStatementHook(nullptr);
+        session.setStatementHook(nullptr);
         QVERIFY(statements.isEmpty());
         QCOMPARE(korva::EmpresaAtual(session).toInt(), 0);
     }

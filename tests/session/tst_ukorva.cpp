@@ -47,7 +47,7 @@ private slots:
         host = std::make_unique<korva::test::ScratchDatabase>(m_backend, QStringLiteral("tst_ukorva_host"));
         session = korva::test::adoptedSession(host->connectionName());
         db = &session->database();
-        korva::Query::setStatementHook([this](const QString& sql) { statements << sql; });
+        session->setStatementHook([this](const QString& sql) { statements << sql; });
 
         QImage red(4, 3, QImage::Format_RGB32);
         red.fill(Qt::red);
@@ -62,7 +62,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        korva::Query::setStatementHook(nullptr);
+        session->setStatementHook(nullptr);
         session.reset();
         host.reset();
     }

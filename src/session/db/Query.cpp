@@ -117,12 +117,6 @@ QVariant dateFromText(const QVariant& value, QMetaType::Type type)
     return type == QMetaType::QDate ? QVariant(dateTime.date()) : QVariant(dateTime);
 }
 
-Query::StatementHook& statementHook()
-{
-    static Query::StatementHook hook;
-    return hook;
-}
-
 // Values read as numbers without going through their text.
 bool isNumericType(int id) { return isNumberType(id) || id == QMetaType::Bool; }
 
@@ -284,8 +278,6 @@ void Query::setParams(const QHash<QString, QVariant>& params)
 
 QStringList Query::paramNames() const { return parameterNames(sqlText()); }
 
-void Query::setStatementHook(StatementHook hook) { statementHook() = std::move(hook); }
-
 Database* Query::database() const { return &m_session.database(); }
 
 void Query::bindTo(Database* db)
@@ -300,7 +292,7 @@ void Query::bindTo(Database* db)
 QSqlQuery& Query::run()
 {
     Database* db = database();
-    if (const StatementHook& hook = statementHook())
+    if (const Session::StatementHook& hook = m_session.statementHook())
         hook(sqlText());
     QSqlDatabase connection = db->connection();
     bindTo(db);

@@ -142,10 +142,6 @@ public:
 
     Database* database() const; // the session's database component
 
-    // Called with the statement text (never the parameter values) just before each statement is
-    // sent; for tracing and tests. Pass nullptr to remove.
-    using StatementHook = std::function<void(const QString& sql)>;
-    static void setStatementHook(StatementHook hook);
 
 signals:
     void opened();
