@@ -1,3 +1,6 @@
+// The addressing report definition's events over rows held in memory: what the report start and the
+// detail band ask of the rows, and what their failures do to a run. No database is involved, so this
+// test has no PostgreSQL build.
 #include "core/Errors.h"
 #include "reporting/engine/Document.h"
 #include "reporting/engine/Image.h"
@@ -54,8 +57,6 @@ int images(const Document& doc)
 
 } // namespace
 
-// The report definition's events over rows held in memory: what the report start and the detail
-// band ask of the rows, and what their failures do to a run.
 class AddressingEventsTest : public QObject {
     Q_OBJECT
 

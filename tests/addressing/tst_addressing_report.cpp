@@ -1,7 +1,9 @@
-// The addressing report laid out on the fixture: every element of the page at its place, the
-// addresses and their contents in four columns, the group breaks (name, 25.4 mm threshold, new
-// page), an address moving to the next column, the logo fetched once per report object, the
-// headless PDF against a checked-in text, and the empty report.
+// The addressing report laid out on the fixture, on SQLite (tst_addressing_report) and on PostgreSQL
+// (tst_addressing_report_pg): every element of the page at its place, the addresses and their
+// contents in four columns, the group breaks (name, 25.4 mm threshold, new page), an address moving
+// to the next column, the logo fetched once per report object, the empty report, and the headless
+// PDF (its bookmarks, an unwritable path). The headless PDF against a checked-in text is compared on
+// SQLite only.
 #include "AddressingFixture.h"
 
 #include "reporting/engine/Document.h"
@@ -158,28 +160,20 @@ private:
     std::unique_ptr<korva::Session> session;
     QTemporaryDir dir;
 
-    void use(ScratchDatabase::Backend backend)
+    // A fresh fixture database for each test: some add rows of their own.
+    void use()
     {
         session.reset();
         host.reset();
-        host = std::make_unique<ScratchDatabase>(backend, QStringLiteral("tst_addr_report"));
+        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_addr_report"));
         korva::test::insertAddressingFixture(*host);
         session = korva::test::adoptedSession(host->connectionName());
-    }
-
-    // A row that cannot run (no PostgreSQL) is skipped here and leaves no database: callers return
-    // when `session` is empty, since a skip inside a helper only leaves the helper.
-    void useBackendRow()
-    {
-        QFETCH(int, backend);
-        if (ScratchDatabase::Backend(backend) == ScratchDatabase::Backend::Postgres)
-            KORVA_REQUIRE_POSTGRES();
-        use(ScratchDatabase::Backend(backend));
     }
 
 private slots:
     void initTestCase()
     {
+        KORVA_REQUIRE_TEST_BACKEND();
         // The embedded database reports the account's name as the database user.
         qputenv("USER", "korva");
     }
@@ -191,12 +185,9 @@ private slots:
     }
 
     // Every text of the page header, the group headers and the page footer at its place.
-    void pageElements_data() { korva::test::addBackendRows(); }
     void pageElements()
     {
-        useBackendRow();
-        if (!session)
-            return;
+        use();
         AddressingQueryReport r(*session);
         r.bindEvents();
         r.ppReport1->setFixedPrintDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15)));
@@ -293,12 +284,9 @@ private slots:
 
     // The addresses of warehouse 5, chamber 10 with their contents: bold address lines, one line per
     // product in code-point order, "-" for an address without stock.
-    void addressContents_data() { korva::test::addBackendRows(); }
     void addressContents()
     {
-        useBackendRow();
-        if (!session)
-            return;
+        use();
         AddressingQueryReport r(*session);
         r.bindEvents();
         const auto doc = layout(r, 5, 10);
@@ -339,7 +327,7 @@ private slots:
     // page break; the chamber group breaks on the name, so chamber 10 of warehouse 7 is a new group.
     void groupsBreakOnNames()
     {
-        use(ScratchDatabase::Backend::Sqlite);
+        use();
         AddressingQueryReport r(*session);
         r.bindEvents();
         const auto doc = layout(r, 0, 0);
@@ -373,7 +361,7 @@ private slots:
     {
         QFETCH(int, products);
         QFETCH(int, pageOfNextChamber);
-        use(ScratchDatabase::Backend::Sqlite);
+        use();
         host->exec(QStringLiteral("INSERT INTO korva_mat.almoxarifado VALUES (20, 'Limite', 1)"));
         host->exec(QStringLiteral("INSERT INTO korva_mat.camara VALUES (5, 50, 'Cheia', 5, 1), (6, 60, 'Seguinte', 6, 1)"));
         insertAddress(*host, 100, 5, 20, QStringLiteral("F-01"));
@@ -395,7 +383,7 @@ private slots:
     // without its header.
     void addressesAcrossColumns()
     {
-        use(ScratchDatabase::Backend::Sqlite);
+        use();
         host->exec(QStringLiteral("INSERT INTO korva_mat.almoxarifado VALUES (21, 'Colunas', 1)"));
         host->exec(QStringLiteral("INSERT INTO korva_mat.camara VALUES (7, 70, 'Longa', 7, 1)"));
         insertAddress(*host, 110, 7, 21, QStringLiteral("E-01"));
@@ -429,12 +417,9 @@ private slots:
 
     // The logo is fetched at the first run of a report object only: a later change of the logo, or
     // a logo that appears after a failed first fetch, is not seen by that object.
-    void logoFetchedOnce_data() { korva::test::addBackendRows(); }
     void logoFetchedOnce()
     {
-        useBackendRow();
-        if (!session)
-            return;
+        use();
         host->exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Empresa')"));
         const Dialect& dialect = session->database().dialect();
         Query setCompany(*session);
@@ -463,7 +448,7 @@ private slots:
     // A filter without rows prints one blank page.
     void emptyReport()
     {
-        use(ScratchDatabase::Backend::Sqlite);
+        use();
         AddressingQueryReport r(*session);
         r.bindEvents();
         const auto doc = layout(r, 5, 30);
@@ -472,12 +457,16 @@ private slots:
     }
 
     // The headless render of the whole fixture through pdftotext, against the checked-in text
-    // (date, time and user masked).
+    // (date, time and user masked). The text is that of the SQLite build, whose database user is
+    // "korva": pdftotext places its columns from the texts of the page, so another user name (the
+    // cluster's role on PostgreSQL) moves the right-aligned texts of the header.
     void headlessPdfGolden()
     {
+        if (korva::test::testBackend() != ScratchDatabase::Backend::Sqlite)
+            QSKIP("checked-in text of the SQLite build's user name: SQLite only");
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        use(ScratchDatabase::Backend::Sqlite);
+        use();
         const QString pdf = dir.filePath(QStringLiteral("addressing.pdf"));
         renderAddressingReportPdf(*session, 0, 0, pdf);
         QString actual = korva::test::pdfText(pdf);
@@ -495,7 +484,7 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
             QSKIP("qpdf is not installed");
-        use(ScratchDatabase::Backend::Sqlite);
+        use();
         AddressingQueryReport r(*session);
         r.bindEvents();
         const auto doc = layout(r, 0, 0);
@@ -513,7 +502,7 @@ private slots:
     // A path that cannot be written: a clear error, no file left behind.
     void headlessPdfUnwritable()
     {
-        use(ScratchDatabase::Backend::Sqlite);
+        use();
         const QString pdf = dir.filePath(QStringLiteral("no/such/folder/out.pdf"));
         QVERIFY_THROWS_EXCEPTION(korva::Error, renderAddressingReportPdf(*session, 0, 0, pdf));
         QVERIFY(!QFile::exists(pdf));

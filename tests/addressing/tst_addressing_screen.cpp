@@ -1,7 +1,8 @@
-// The addressing screen: what the user sees when it opens (placement, captions, focus and Tab), the
-// exit validations with their messages and after-states, the lookups (statement given to the dialog,
-// the picked code written and validated at once, cancel), F3, and the report buttons (validation
-// first, preview released, print dialog reached from Imprime).
+// The addressing screen, on SQLite (tst_addressing_screen) and on PostgreSQL (tst_addressing_screen_pg):
+// what the user sees when it opens (placement, captions, focus and Tab), the exit validations with
+// their messages and after-states, large codes, the lookups (statement given to the dialog, the
+// picked code written and validated at once, cancel), F3, and the report buttons (validation first,
+// preview released, print dialog reached from Imprime).
 #include "AddressingFixture.h"
 
 #include "controls/TNumEdit.h"
@@ -78,15 +79,6 @@ private:
 
 } // namespace
 
-// The PostgreSQL rows are skipped (or failed, with KORVA_REQUIRE_PG=1) by the test function itself; a
-// skip inside a helper would return from the helper only and run the test on no database.
-#define USE_BACKEND(backend)                                                                               \
-    do {                                                                                                  \
-        if (ScratchDatabase::Backend(backend) == ScratchDatabase::Backend::Postgres)                      \
-            KORVA_REQUIRE_POSTGRES();                                                                     \
-        useBackend(backend);                                                                              \
-    } while (0)
-
 class AddressingScreenTest : public QObject {
     Q_OBJECT
 
@@ -98,10 +90,10 @@ private:
     QPointer<TF_Preview> previewShown;
     QStringList failures;
 
-    // Call through USE_BACKEND: a skip or a failure has to leave the test function itself.
-    void useBackend(int backend)
+    // A fresh fixture database for each test: some add rows of their own.
+    void useFixture()
     {
-        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend(backend), QStringLiteral("tst_addr_screen"));
+        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_addr_screen"));
         korva::test::insertAddressingFixture(*host);
         session = korva::test::adoptedSession(host->connectionName());
     }
@@ -118,6 +110,7 @@ private:
 private slots:
     void initTestCase()
     {
+        KORVA_REQUIRE_TEST_BACKEND();
         korva::setExceptionHandler([this](std::exception_ptr e) { failures << korva::exceptionMessage(e); });
     }
 
@@ -141,7 +134,7 @@ private slots:
     // the magnifiers, the focus in the warehouse field and Tab going on to the chamber field.
     void atOpen()
     {
-        USE_BACKEND(int(ScratchDatabase::Backend::Sqlite));
+        useFixture();
         openScreen();
         QCOMPARE(screen->windowTitle(), QStringLiteral("Endereçamento de Produtos"));
         const QRect available = screen->screen()->availableGeometry();
@@ -207,7 +200,6 @@ private slots:
 
     void exitValidation_data()
     {
-        QTest::addColumn<int>("backend");
         QTest::addColumn<bool>("chamberField");
         QTest::addColumn<double>("warehouse");
         QTest::addColumn<double>("chamber");
@@ -216,35 +208,27 @@ private slots:
         QTest::addColumn<QString>("labelAfter");
         const QString badWarehouse = QStringLiteral("Almoxarifado inválido ou não cadastrado no Sistema!");
         const QString badChamber = QStringLiteral("Câmara inválida ou não cadastrada no Sistema!");
-        for (auto b : {ScratchDatabase::Backend::Sqlite, ScratchDatabase::Backend::Postgres}) {
-            const int be = int(b);
-            const char* n = b == ScratchDatabase::Backend::Sqlite ? "sqlite" : "postgres";
-            QTest::addRow("%s: warehouse 0", n) << be << false << 0.0 << 0.0 << QString() << 0.0 << QStringLiteral("<Todos>");
-            QTest::addRow("%s: warehouse found", n) << be << false << 9.0 << 0.0 << QString() << 9.0 << QStringLiteral("Ânfora");
-            QTest::addRow("%s: warehouse unknown: emptied", n) << be << false << 99.0 << 0.0 << badWarehouse << 0.0
-                                                              << QStringLiteral("<Todos>");
-            QTest::addRow("%s: chamber 0", n) << be << true << 5.0 << 0.0 << QString() << 0.0 << QStringLiteral("<Todas>");
-            QTest::addRow("%s: chamber of the warehouse", n) << be << true << 5.0 << 10.0 << QString() << 10.0
-                                                            << QStringLiteral("Câmara Fria 1");
-            QTest::addRow("%s: chamber of another warehouse: kept", n) << be << true << 5.0 << 30.0 << badChamber << 30.0
-                                                                      << QStringLiteral("<Todas>");
-            QTest::addRow("%s: chamber of any warehouse", n) << be << true << 0.0 << 30.0 << QString() << 30.0
-                                                            << QStringLiteral("Túnel");
-            QTest::addRow("%s: chamber with inactive addresses only", n) << be << true << 9.0 << 40.0 << QString()
-                                                                        << 40.0 << QStringLiteral("Vazia");
-        }
+        QTest::newRow("warehouse 0") << false << 0.0 << 0.0 << QString() << 0.0 << QStringLiteral("<Todos>");
+        QTest::newRow("warehouse found") << false << 9.0 << 0.0 << QString() << 9.0 << QStringLiteral("Ânfora");
+        QTest::newRow("warehouse unknown: emptied") << false << 99.0 << 0.0 << badWarehouse << 0.0 << QStringLiteral("<Todos>");
+        QTest::newRow("chamber 0") << true << 5.0 << 0.0 << QString() << 0.0 << QStringLiteral("<Todas>");
+        QTest::newRow("chamber of the warehouse") << true << 5.0 << 10.0 << QString() << 10.0 << QStringLiteral("Câmara Fria 1");
+        QTest::newRow("chamber of another warehouse: kept") << true << 5.0 << 30.0 << badChamber << 30.0
+                                                            << QStringLiteral("<Todas>");
+        QTest::newRow("chamber of any warehouse") << true << 0.0 << 30.0 << QString() << 30.0 << QStringLiteral("Túnel");
+        QTest::newRow("chamber with inactive addresses only") << true << 9.0 << 40.0 << QString() << 40.0
+                                                              << QStringLiteral("Vazia");
     }
 
     void exitValidation()
     {
-        QFETCH(int, backend);
         QFETCH(bool, chamberField);
         QFETCH(double, warehouse);
         QFETCH(double, chamber);
         QFETCH(QString, message);
         QFETCH(double, valueAfter);
         QFETCH(QString, labelAfter);
-        USE_BACKEND(backend);
+        useFixture();
         openScreen();
         screen->edtAlmoxarifado->setValue(warehouse);
         screen->edtCamara->setValue(chamber);
@@ -267,31 +251,25 @@ private slots:
     // "1E+05", and a code beyond the column's range is simply not registered, as on SQLite.
     void largeCodes_data()
     {
-        QTest::addColumn<int>("backend");
         QTest::addColumn<bool>("chamberField");
         QTest::addColumn<double>("code");
         QTest::addColumn<QString>("labelAfter");
         const QString warehouseName = QStringLiteral("Grande");
         const QString chamberName = QStringLiteral("Câmara Grande");
-        for (auto b : {ScratchDatabase::Backend::Sqlite, ScratchDatabase::Backend::Postgres}) {
-            const int be = int(b);
-            const char* n = b == ScratchDatabase::Backend::Sqlite ? "sqlite" : "postgres";
-            QTest::addRow("%s: warehouse 100000", n) << be << false << 100000.0 << warehouseName;
-            QTest::addRow("%s: warehouse 100001 unknown", n) << be << false << 100001.0 << QStringLiteral("<Todos>");
-            QTest::addRow("%s: warehouse 2^31", n) << be << false << 2147483648.0 << QStringLiteral("<Todos>");
-            QTest::addRow("%s: warehouse 1e15", n) << be << false << 1e15 << QStringLiteral("<Todos>");
-            QTest::addRow("%s: chamber 1000000", n) << be << true << 1000000.0 << chamberName;
-            QTest::addRow("%s: chamber 2^31", n) << be << true << 2147483648.0 << QStringLiteral("<Todas>");
-        }
+        QTest::newRow("warehouse 100000") << false << 100000.0 << warehouseName;
+        QTest::newRow("warehouse 100001 unknown") << false << 100001.0 << QStringLiteral("<Todos>");
+        QTest::newRow("warehouse 2^31") << false << 2147483648.0 << QStringLiteral("<Todos>");
+        QTest::newRow("warehouse 1e15") << false << 1e15 << QStringLiteral("<Todos>");
+        QTest::newRow("chamber 1000000") << true << 1000000.0 << chamberName;
+        QTest::newRow("chamber 2^31") << true << 2147483648.0 << QStringLiteral("<Todas>");
     }
 
     void largeCodes()
     {
-        QFETCH(int, backend);
         QFETCH(bool, chamberField);
         QFETCH(double, code);
         QFETCH(QString, labelAfter);
-        USE_BACKEND(backend);
+        useFixture();
         host->exec(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (100000, 'Grande', 1)"));
         host->exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao, numero_camara, ativo) "
                                   "VALUES (50, 1000000, 'Câmara Grande', 5, 1)"));
@@ -319,7 +297,7 @@ private slots:
     // code written into the field and validated at once; cancel changes nothing.
     void warehouseLookup()
     {
-        USE_BACKEND(int(ScratchDatabase::Backend::Sqlite));
+        useFixture();
         openScreen();
         QWidget* shown = nullptr;
         {
@@ -366,16 +344,9 @@ private slots:
 
     // F3 in the chamber field (whatever the modifiers) opens the chamber lookup restricted to the
     // warehouse in the field, the code written as a plain numeral whatever the locale.
-    void chamberLookupByF3_data()
-    {
-        QTest::addColumn<int>("backend");
-        QTest::newRow("sqlite") << int(ScratchDatabase::Backend::Sqlite);
-        QTest::newRow("postgres") << int(ScratchDatabase::Backend::Postgres);
-    }
     void chamberLookupByF3()
     {
-        QFETCH(int, backend);
-        USE_BACKEND(backend);
+        useFixture();
         const QLocale previous;
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
@@ -404,7 +375,7 @@ private slots:
     // then the preview of every warehouse; the preview window is released afterwards.
     void previewAfterValidation()
     {
-        USE_BACKEND(int(ScratchDatabase::Backend::Sqlite));
+        useFixture();
         openScreen();
         screen->activateWindow();
         screen->edtAlmoxarifado->setFocus();
@@ -434,7 +405,7 @@ private slots:
     // Imprime reaches the same handler, on the printer device, through the print dialog (cancelled).
     void printGoesThroughThePrintDialog()
     {
-        USE_BACKEND(int(ScratchDatabase::Backend::Sqlite));
+        useFixture();
         openScreen();
         ModalDriver driver;
         bool printDialogShown = false;

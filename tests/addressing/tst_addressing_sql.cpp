@@ -1,6 +1,7 @@
-// The addressing statements on SQLite and PostgreSQL: the rows of every stock case, the filters of
-// the master query, the pick lists and the chamber check, and the same rows in the same order on
-// both backends over the generated demo data.
+// The addressing statements, on SQLite (tst_addressing_sql) and on PostgreSQL (tst_addressing_sql_pg):
+// the rows of every stock case, the filters of the master query, the pick lists, the chamber check and
+// the plain numerals written into them. tst_addressing_sql_pg also runs the report's statements over
+// the generated demo data on both backends and finds the same rows in the same order.
 #include "AddressingFixture.h"
 
 #include "reports/addressing/AddressingSql.h"
@@ -18,11 +19,6 @@ using korva::test::ScratchDatabase;
 namespace {
 
 using Backend = ScratchDatabase::Backend;
-
-QString backendName(Backend b)
-{
-    return b == Backend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
-}
 
 // Every row of an open query as "a|b|c".
 QStringList readAll(Query& q)
@@ -47,159 +43,107 @@ QStringList run(korva::Session& session, const QStringList& sql, double warehous
     return readAll(q);
 }
 
-struct Backends {
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
-};
-
 } // namespace
 
 class AddressingSqlTest : public QObject {
     Q_OBJECT
 
 private:
-    Backends sqlite;
-    Backends postgres;
-    korva::Session* session = nullptr;
-
-    // Makes a session over the fixture database of `backend` the current one; false when it is not
-    // available.
-    bool use(Backend backend)
-    {
-        session = nullptr;
-        sqlite.session.reset();
-        postgres.session.reset();
-        Backends& b = backend == Backend::Sqlite ? sqlite : postgres;
-        if (!b.host)
-            return false;
-        b.session = korva::test::adoptedSession(b.host->connectionName());
-        session = b.session.get();
-        return true;
-    }
-
-    void addRows(const std::function<void(Backend, const QString&)>& addFor)
-    {
-        for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            addFor(b, backendName(b));
-    }
-
-    void requireBackend(int backend)
-    {
-        if (Backend(backend) == Backend::Postgres)
-            KORVA_REQUIRE_POSTGRES();
-        QVERIFY(use(Backend(backend)));
-    }
+    std::unique_ptr<ScratchDatabase> host;
+    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
     {
-        sqlite.host = std::make_unique<ScratchDatabase>(Backend::Sqlite, QStringLiteral("tst_addr_sql_lite"));
-        insertAddressingFixture(*sqlite.host);
-        if (korva::test::postgresAvailable()) {
-            postgres.host = std::make_unique<ScratchDatabase>(Backend::Postgres, QStringLiteral("tst_addr_sql_pg"));
-            insertAddressingFixture(*postgres.host);
-        }
+        KORVA_REQUIRE_TEST_BACKEND();
+        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_addr_sql"));
+        insertAddressingFixture(*host);
+        session = korva::test::adoptedSession(host->connectionName());
     }
 
     void cleanupTestCase()
     {
-        sqlite = {};
-        postgres = {};
+        session.reset();
+        host.reset();
     }
 
     void masterRows_data()
     {
-        QTest::addColumn<int>("backend");
         QTest::addColumn<double>("warehouse");
         QTest::addColumn<double>("chamber");
         QTest::addColumn<QStringList>("expected");
-        addRows([](Backend b, const QString& n) {
-            const int be = int(b);
-            QTest::addRow("%s: all warehouses and chambers", qPrintable(n))
-                << be << 0.0 << 0.0
-                << QStringList{QStringLiteral("5|Central|10|Câmara Fria 1|<Todos>|<Todas>"),
-                               QStringLiteral("5|Central|20|câmara 2|<Todos>|<Todas>"),
-                               QStringLiteral("7|Central|10|Câmara Fria 1|<Todos>|<Todas>"),
-                               QStringLiteral("9|Ânfora|30|Túnel|<Todos>|<Todas>")};
-            QTest::addRow("%s: one warehouse, captions without a decimal point", qPrintable(n))
-                << be << 5.0 << 0.0
-                << QStringList{QStringLiteral("5|Central|10|Câmara Fria 1|5 - Central|<Todas>"),
-                               QStringLiteral("5|Central|20|câmara 2|5 - Central|<Todas>")};
-            QTest::addRow("%s: one chamber in every warehouse", qPrintable(n))
-                << be << 0.0 << 10.0
-                << QStringList{QStringLiteral("5|Central|10|Câmara Fria 1|<Todos>|10 - Câmara Fria 1"),
-                               QStringLiteral("7|Central|10|Câmara Fria 1|<Todos>|10 - Câmara Fria 1")};
-            QTest::addRow("%s: both filters", qPrintable(n))
-                << be << 9.0 << 30.0 << QStringList{QStringLiteral("9|Ânfora|30|Túnel|9 - Ânfora|30 - Túnel")};
-            QTest::addRow("%s: only inactive addresses", qPrintable(n)) << be << 3.0 << 0.0 << QStringList{};
-            QTest::addRow("%s: chamber without address in the warehouse", qPrintable(n))
-                << be << 5.0 << 30.0 << QStringList{};
-            QTest::addRow("%s: unknown warehouse", qPrintable(n)) << be << 99.0 << 0.0 << QStringList{};
-            QTest::addRow("%s: fractional code matches nothing", qPrintable(n)) << be << 5.5 << 0.0 << QStringList{};
-        });
+        QTest::newRow("all warehouses and chambers")
+            << 0.0 << 0.0
+            << QStringList{QStringLiteral("5|Central|10|Câmara Fria 1|<Todos>|<Todas>"),
+                           QStringLiteral("5|Central|20|câmara 2|<Todos>|<Todas>"),
+                           QStringLiteral("7|Central|10|Câmara Fria 1|<Todos>|<Todas>"),
+                           QStringLiteral("9|Ânfora|30|Túnel|<Todos>|<Todas>")};
+        QTest::newRow("one warehouse, captions without a decimal point")
+            << 5.0 << 0.0
+            << QStringList{QStringLiteral("5|Central|10|Câmara Fria 1|5 - Central|<Todas>"),
+                           QStringLiteral("5|Central|20|câmara 2|5 - Central|<Todas>")};
+        QTest::newRow("one chamber in every warehouse")
+            << 0.0 << 10.0
+            << QStringList{QStringLiteral("5|Central|10|Câmara Fria 1|<Todos>|10 - Câmara Fria 1"),
+                           QStringLiteral("7|Central|10|Câmara Fria 1|<Todos>|10 - Câmara Fria 1")};
+        QTest::newRow("both filters")
+            << 9.0 << 30.0 << QStringList{QStringLiteral("9|Ânfora|30|Túnel|9 - Ânfora|30 - Túnel")};
+        QTest::newRow("only inactive addresses") << 3.0 << 0.0 << QStringList{};
+        QTest::newRow("chamber without address in the warehouse") << 5.0 << 30.0 << QStringList{};
+        QTest::newRow("unknown warehouse") << 99.0 << 0.0 << QStringList{};
+        QTest::newRow("fractional code matches nothing") << 5.5 << 0.0 << QStringList{};
     }
 
     void masterRows()
     {
-        QFETCH(int, backend);
         QFETCH(double, warehouse);
         QFETCH(double, chamber);
         QFETCH(QStringList, expected);
-        requireBackend(backend);
         QCOMPARE(run(*session, addressing::masterStatement(), warehouse, chamber), expected);
     }
 
     void detailRows_data()
     {
-        QTest::addColumn<int>("backend");
         QTest::addColumn<double>("warehouse");
         QTest::addColumn<double>("chamber");
         QTest::addColumn<QStringList>("expected");
-        addRows([](Backend b, const QString& n) {
-            const int be = int(b);
-            // Text order is by code point: upper case before lower case, accents last.
-            QTest::addRow("%s: every stock case", qPrintable(n))
-                << be << 5.0 << 10.0
-                << QStringList{
-                       QStringLiteral("10|Câmara Fria 1|A01|A-01|Acem"),   // carcass label
-                       QStringLiteral("10|Câmara Fria 1|A01|A-01|MOCOTO"), // pallet
-                       QStringLiteral("10|Câmara Fria 1|A01|A-01|Misto"),  // mixed pallet
-                       QStringLiteral("10|Câmara Fria 1|A02|A-02|-"),      // empty; label of unknown product ignored
-                       QStringLiteral("10|Câmara Fria 1|A03|A-03|PICANHA"), // two pallets, three labels: once
-                       QStringLiteral("10|Câmara Fria 1|A04|A-04|-"),      // shipped and cancelled lots
-                       QStringLiteral("10|Câmara Fria 1|A05|A-05|-"),      // pallets without a known product
-                       QStringLiteral("10|Câmara Fria 1|A07|A-07|-"),      // labels not in stock
-                       // B-01 and B-02 share the search code: both take B-01's stock row.
-                       QStringLiteral("10|Câmara Fria 1|B01|B-01|alcatra"),
-                   };
-            QTest::addRow("%s: empty product text, accents and case", qPrintable(n))
-                << be << 5.0 << 20.0
-                << QStringList{QStringLiteral("20|câmara 2|C01|c-01|-"), QStringLiteral("20|câmara 2|C01|c-01|Acem"),
-                               QStringLiteral("20|câmara 2|C01|c-01|Ácem"),
-                               QStringLiteral("20|câmara 2|C02|Ç-02|alcatra")};
-            QTest::addRow("%s: same chamber, other warehouse", qPrintable(n))
-                << be << 7.0 << 10.0 << QStringList{QStringLiteral("10|Câmara Fria 1|X01|X-01|-")};
-            QTest::addRow("%s: no address", qPrintable(n)) << be << 5.0 << 30.0 << QStringList{};
-            QTest::addRow("%s: inactive addresses only", qPrintable(n)) << be << 9.0 << 40.0 << QStringList{};
-        });
+        // Text order is by code point: upper case before lower case, accents last.
+        QTest::newRow("every stock case")
+            << 5.0 << 10.0
+            << QStringList{
+                   QStringLiteral("10|Câmara Fria 1|A01|A-01|Acem"),   // carcass label
+                   QStringLiteral("10|Câmara Fria 1|A01|A-01|MOCOTO"), // pallet
+                   QStringLiteral("10|Câmara Fria 1|A01|A-01|Misto"),  // mixed pallet
+                   QStringLiteral("10|Câmara Fria 1|A02|A-02|-"),      // empty; label of unknown product ignored
+                   QStringLiteral("10|Câmara Fria 1|A03|A-03|PICANHA"), // two pallets, three labels: once
+                   QStringLiteral("10|Câmara Fria 1|A04|A-04|-"),      // shipped and cancelled lots
+                   QStringLiteral("10|Câmara Fria 1|A05|A-05|-"),      // pallets without a known product
+                   QStringLiteral("10|Câmara Fria 1|A07|A-07|-"),      // labels not in stock
+                   // B-01 and B-02 share the search code: both take B-01's stock row.
+                   QStringLiteral("10|Câmara Fria 1|B01|B-01|alcatra"),
+               };
+        QTest::newRow("empty product text, accents and case")
+            << 5.0 << 20.0
+            << QStringList{QStringLiteral("20|câmara 2|C01|c-01|-"), QStringLiteral("20|câmara 2|C01|c-01|Acem"),
+                           QStringLiteral("20|câmara 2|C01|c-01|Ácem"),
+                           QStringLiteral("20|câmara 2|C02|Ç-02|alcatra")};
+        QTest::newRow("same chamber, other warehouse")
+            << 7.0 << 10.0 << QStringList{QStringLiteral("10|Câmara Fria 1|X01|X-01|-")};
+        QTest::newRow("no address") << 5.0 << 30.0 << QStringList{};
+        QTest::newRow("inactive addresses only") << 9.0 << 40.0 << QStringList{};
     }
 
     void detailRows()
     {
-        QFETCH(int, backend);
         QFETCH(double, warehouse);
         QFETCH(double, chamber);
         QFETCH(QStringList, expected);
-        requireBackend(backend);
         QCOMPARE(run(*session, addressing::detailStatement(), warehouse, chamber), expected);
     }
 
     // Before the master row sets them, the detail parameters are NULL: no rows, no error.
-    void detailWithoutParameters_data() { korva::test::addBackendRows(); }
     void detailWithoutParameters()
     {
-        QFETCH(int, backend);
-        requireBackend(backend);
         Query q(*session);
         q.setSql(addressing::detailStatement());
         q.open();
@@ -208,31 +152,25 @@ private slots:
 
     void chamberLookup_data()
     {
-        QTest::addColumn<int>("backend");
         QTest::addColumn<double>("warehouse");
         QTest::addColumn<QStringList>("expected");
-        addRows([](Backend b, const QString& n) {
-            const int be = int(b);
-            QTest::addRow("%s: restricted to the warehouse", qPrintable(n))
-                << be << 5.0 << QStringList{QStringLiteral("10|Câmara Fria 1|1|1"), QStringLiteral("20|câmara 2|2|1")};
-            // The lookup does not look at the addresses' active flag.
-            QTest::addRow("%s: inactive addresses count", qPrintable(n))
-                << be << 9.0 << QStringList{QStringLiteral("30|Túnel|3|1"), QStringLiteral("40|Vazia|4|0")};
-            QTest::addRow("%s: every warehouse", qPrintable(n))
-                << be << 0.0
-                << QStringList{QStringLiteral("10|Câmara Fria 1|1|1"), QStringLiteral("30|Túnel|3|1"),
-                               QStringLiteral("40|Vazia|4|0"), QStringLiteral("20|câmara 2|2|1")};
-            QTest::addRow("%s: negative code", qPrintable(n)) << be << -5.0 << QStringList{};
-            QTest::addRow("%s: fractional code", qPrintable(n)) << be << 5.5 << QStringList{};
-        });
+        QTest::newRow("restricted to the warehouse")
+            << 5.0 << QStringList{QStringLiteral("10|Câmara Fria 1|1|1"), QStringLiteral("20|câmara 2|2|1")};
+        // The lookup does not look at the addresses' active flag.
+        QTest::newRow("inactive addresses count")
+            << 9.0 << QStringList{QStringLiteral("30|Túnel|3|1"), QStringLiteral("40|Vazia|4|0")};
+        QTest::newRow("every warehouse")
+            << 0.0
+            << QStringList{QStringLiteral("10|Câmara Fria 1|1|1"), QStringLiteral("30|Túnel|3|1"),
+                           QStringLiteral("40|Vazia|4|0"), QStringLiteral("20|câmara 2|2|1")};
+        QTest::newRow("negative code") << -5.0 << QStringList{};
+        QTest::newRow("fractional code") << 5.5 << QStringList{};
     }
 
     void chamberLookup()
     {
-        QFETCH(int, backend);
         QFETCH(double, warehouse);
         QFETCH(QStringList, expected);
-        requireBackend(backend);
         // The dialog wraps the caller's statement in a derived table.
         Query q(*session);
         q.setSql({QStringLiteral("SELECT T.*  FROM ("), addressing::chamberLookupSql(warehouse), QStringLiteral(") T ")});
@@ -241,11 +179,8 @@ private slots:
         QCOMPARE(q.fieldName(0).toUpper(), QStringLiteral("CÓDIGO"));
     }
 
-    void warehouseLookup_data() { korva::test::addBackendRows(); }
     void warehouseLookup()
     {
-        QFETCH(int, backend);
-        requireBackend(backend);
         Query q(*session);
         q.setSql({QStringLiteral("SELECT T.*  FROM ("), addressing::warehouseLookupSql(), QStringLiteral(") T ")});
         q.open();
@@ -258,29 +193,21 @@ private slots:
 
     void chamberValidation_data()
     {
-        QTest::addColumn<int>("backend");
         QTest::addColumn<double>("warehouse");
         QTest::addColumn<double>("chamber");
         QTest::addColumn<QStringList>("expected");
-        addRows([](Backend b, const QString& n) {
-            const int be = int(b);
-            QTest::addRow("%s: chamber of the warehouse", qPrintable(n))
-                << be << 5.0 << 10.0 << QStringList{QStringLiteral("Câmara Fria 1")};
-            QTest::addRow("%s: chamber of another warehouse", qPrintable(n)) << be << 5.0 << 30.0 << QStringList{};
-            QTest::addRow("%s: any warehouse", qPrintable(n)) << be << 0.0 << 30.0 << QStringList{QStringLiteral("Túnel")};
-            QTest::addRow("%s: inactive addresses accepted", qPrintable(n))
-                << be << 9.0 << 40.0 << QStringList{QStringLiteral("Vazia")};
-            QTest::addRow("%s: unknown chamber", qPrintable(n)) << be << 0.0 << 99.0 << QStringList{};
-        });
+        QTest::newRow("chamber of the warehouse") << 5.0 << 10.0 << QStringList{QStringLiteral("Câmara Fria 1")};
+        QTest::newRow("chamber of another warehouse") << 5.0 << 30.0 << QStringList{};
+        QTest::newRow("any warehouse") << 0.0 << 30.0 << QStringList{QStringLiteral("Túnel")};
+        QTest::newRow("inactive addresses accepted") << 9.0 << 40.0 << QStringList{QStringLiteral("Vazia")};
+        QTest::newRow("unknown chamber") << 0.0 << 99.0 << QStringList{};
     }
 
     void chamberValidation()
     {
-        QFETCH(int, backend);
         QFETCH(double, warehouse);
         QFETCH(double, chamber);
         QFETCH(QStringList, expected);
-        requireBackend(backend);
         QCOMPARE(run(*session, addressing::chamberValidationStatement(), warehouse, chamber), expected);
     }
 
@@ -311,9 +238,12 @@ private slots:
     }
 
     // Every master row and its detail rows of the generated demo data, SQLite against PostgreSQL.
+    // It needs both databases, and only the PostgreSQL build has both: the SQLite build runs
+    // without the cluster.
     void sameRowsOnBothBackends()
     {
-        KORVA_REQUIRE_POSTGRES();
+        if (korva::test::testBackend() != Backend::Postgres)
+            QSKIP("compares SQLite with PostgreSQL: PostgreSQL only");
         const auto reportRows = [](Backend backend) {
             ScratchDatabase host(backend, QStringLiteral("tst_addr_sql_demo"));
             QSqlDatabase conn = host.db();
@@ -341,9 +271,6 @@ private slots:
             }
             return all;
         };
-        session = nullptr;
-        sqlite.session.reset();
-        postgres.session.reset();
         const QStringList onSqlite = reportRows(Backend::Sqlite);
         const QStringList onPostgres = reportRows(Backend::Postgres);
         QVERIFY(onSqlite.size() > 50);
