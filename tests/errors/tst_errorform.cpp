@@ -11,6 +11,7 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
+#include "support/OnModal.h"
 #include "support/TestDatabases.h"
 #include "support/TestSession.h"
 
@@ -30,25 +31,7 @@
 
 namespace {
 
-// Runs `action` on the first modal window that appears within five seconds; the returned watcher
-// can be stopped early by deleting it.
-inline QPointer<QTimer> onModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, action, started] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && started->elapsed() < 5000)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (modal)
-            action(modal);
-    });
-    timer->start(20);
-    return timer;
-}
+using korva::test::onModal;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
+#include "support/OnModal.h"
 #include "support/TestDatabases.h"
 #include "support/TestSession.h"
 
@@ -25,23 +26,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// Runs `action` on the first modal window that appears (the dialogs here run their own loops).
-void onModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, action, started] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && started->elapsed() < 5000)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (modal)
-            action(modal);
-    });
-    timer->start(20);
-}
+using korva::test::onModal;
 
 QString orderedNames(korva::Query& query)
 {
