@@ -150,6 +150,8 @@ struct LayoutRun::Impl {
     void render(Band* band, DataPipeline* pipeline, Block& out);
     void place(const Block& block, double xMm, double yMm);
     void addText(Block& out, const Element& e, const QString& text, bool autoSize);
+    // One measured line of text at yMm, aligned within the element's width.
+    void pushText(Block& out, const Element& e, std::uint16_t font, std::uint32_t id, double widthMm, double yMm);
 };
 
 class LayoutRun::Impl::PageFlow : public Flow {
@@ -372,22 +374,28 @@ void LayoutRun::Impl::addText(Block& out, const Element& e, const QString& text,
         id = doc.internText(cut);
         width = measurer.widthMm(font, id);
     }
+    pushText(out, e, font, id, width, e.topMm());
+}
+
+void LayoutRun::Impl::pushText(Block& out, const Element& e, std::uint16_t font, std::uint32_t id, double widthMm,
+                               double yMm)
+{
     double x = e.leftMm();
     switch (e.alignment()) {
     case TextAlignment::Left:
         break;
     case TextAlignment::Right:
-        x = e.leftMm() + e.widthMm() - width;
+        x = e.leftMm() + e.widthMm() - widthMm;
         break;
     case TextAlignment::Center:
-        x = e.leftMm() + (e.widthMm() - width) / 2.0;
+        x = e.leftMm() + (e.widthMm() - widthMm) / 2.0;
         break;
     }
     Primitive p;
     p.kind = PrimitiveKind::Text;
     p.xMm = x;
-    p.yMm = e.topMm();
-    p.widthMm = width;
+    p.yMm = yMm;
+    p.widthMm = widthMm;
     p.heightMm = measurer.heightMm(font);
     p.ref = id;
     p.font = font;
@@ -420,19 +428,7 @@ public:
         for (const QString& line : lines) {
             if (!line.isEmpty()) {
                 const std::uint32_t id = doc.internText(line);
-                const double width = measurer.widthMm(font, id);
-                Primitive prim;
-                prim.kind = PrimitiveKind::Text;
-                prim.xMm = memo.alignment() == TextAlignment::Right ? memo.leftMm() + memo.widthMm() - width
-                    : memo.alignment() == TextAlignment::Center     ? memo.leftMm() + (memo.widthMm() - width) / 2
-                                                                    : memo.leftMm();
-                prim.yMm = y;
-                prim.widthMm = width;
-                prim.heightMm = measurer.heightMm(font);
-                prim.ref = id;
-                prim.font = font;
-                prim.color = memo.color().rgba();
-                m_out.prims.push_back(prim);
+                m_impl.pushText(m_out, memo, font, id, measurer.widthMm(font, id), y);
             }
             y += spacing;
         }
