@@ -368,7 +368,6 @@ private slots:
         QVERIFY(image.width() > 50 && image.height() > 20);
     }
 
-
     // After SET ROLE korva_user the module's statements still work, and the role grants no more than that.
     void applicationRoleCoversTheModule()
     {
