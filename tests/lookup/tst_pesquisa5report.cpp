@@ -1,10 +1,17 @@
-// Multi-select report lookup TF_PesquisaGlobal5Report over scratch SQLite tables: the warehouse
-// lookup of the addressing screen, the situation filter, parameter reset, selection marks kept in
-// the dialog, column limits, and a million-row list read lazily.
+// Multi-select report lookup TF_PesquisaGlobal5Report over scratch tables, on SQLite
+// (tst_pesquisa5report) and on PostgreSQL (tst_pesquisa5report_pg): the warehouse lookup of the
+// addressing screen, a search on its numeric code column, the situation filter, parameter reset,
+// selection marks kept in the dialog, column limits, and a million-row list read lazily; and the
+// single-pick lookups TF_PesquisaGlobal5 and 2 over the same table. PostgreSQL needs the inline view's
+// alias, folds unquoted column labels to lower case, needs text for Upper(), and continues the WHERE
+// after the situation marker.
 #include "LookupTestSupport.h"
 
 #include "lookup/QueryTableModel.h"
+#include "lookup/TF_PesquisaGlobal2.h"
+#include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
+#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
@@ -55,22 +62,23 @@ class Pesquisa5ReportTest : public QObject {
     std::unique_ptr<ScratchDatabase> host;
     std::unique_ptr<korva::Session> session;
     std::unique_ptr<TF_PesquisaGlobal5Report> dlg;
-    int handled = 0;
+    QStringList handled;
 
 private slots:
     void initTestCase()
     {
-        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_pesquisa5report"));
+        KORVA_REQUIRE_TEST_BACKEND();
+        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_pesquisa5report"));
         host->exec(QStringLiteral("CREATE TABLE almox5 (codigo INTEGER, nome VARCHAR(40), ativo INTEGER)"));
         host->exec(QStringLiteral("INSERT INTO almox5 VALUES (1, 'Central', 1), (2, 'Congelados', 1), "
                                   "(3, 'Antigo', 0), (4, 'Resfriados', 1), (5, 'Desativado', 0)"));
         session = korva::test::adoptedSession(host->connectionName());
-        setExceptionHandler([this](std::exception_ptr) { ++handled; });
+        setExceptionHandler([this](std::exception_ptr e) { handled << exceptionMessage(e); });
     }
     void init()
     {
         dlg = std::make_unique<TF_PesquisaGlobal5Report>(*session);
-        handled = 0;
+        handled.clear();
     }
     void cleanup() { dlg.reset(); }
     void cleanupTestCase()
@@ -121,6 +129,61 @@ private slots:
         QCOMPARE(*result, (QStringList{QStringLiteral("2"), QStringLiteral("Congelados"), QStringLiteral("1")}));
         QVERIFY(dlg->parametrosPesquisa.Sql.isEmpty()); // consumed
         QVERIFY(!dlg->Query->isOpen());
+    }
+
+    // The warehouse lookup: a search on the numeric code column, then the inactive rows.
+    void warehouseSearchOnCode()
+    {
+        TF_PesquisaGlobal5Report dlg(*session);
+        QStringList columns;
+        int activeRows = -1, bothRows = -1;
+        whenShown(&dlg, [&] {
+            QTest::qWait(30);
+            for (int i = 0; i < dlg.ComboBox1->count(); ++i)
+                columns << dlg.ComboBox1->itemText(i);
+            activeRows = dlg.model->rowCount();
+            dlg.chkInativos->click();
+            bothRows = dlg.model->rowCount();
+            dlg.ComboBox1->setCurrentIndex(0); // the integer code column
+            dlg.ComboBox2->setCurrentText(QStringLiteral("="));
+            dlg.Word_Search->setText(QStringLiteral("3"));
+            QTest::keyClick(dlg.Word_Search, Qt::Key_Return); // one row: accepted
+        });
+        dlg.parametrosPesquisa.Sql =
+            QStringLiteral("SELECT codigo AS \"Código\", nome AS \"Nome\", ativo FROM almox5 ORDER BY codigo");
+        const std::optional<QStringList> result = dlg.Open();
+        QCOMPARE(handled, QStringList{});
+        QCOMPARE(columns, (QStringList{QStringLiteral("Código"), QStringLiteral("Nome")}));
+        QCOMPARE(activeRows, 3);
+        QCOMPARE(bothRows, 5);
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, (QStringList{QStringLiteral("3"), QStringLiteral("Antigo"), QStringLiteral("0")}));
+    }
+
+    // TF_PesquisaGlobal5 and 2: wrapped statement with its alias, a case-folded search over an unquoted
+    // label (lower case on PostgreSQL), title ordering on an integer column.
+    void singlePickDialogs()
+    {
+        const QString sql = QStringLiteral("SELECT codigo, nome FROM almox5");
+        TF_PesquisaGlobal5 dlg5(*session);
+        whenShown(&dlg5, [&] {
+            dlg5.Word_Search->setText(QStringLiteral("resf"));
+            QTest::keyClick(dlg5.Word_Search, Qt::Key_F3);
+        });
+        QCOMPARE(dlg5.Open(sql, 1, 2, 1, pgWordSearch, QStringLiteral(" codigo ")).toInt(), 4);
+
+        TF_PesquisaGlobal2 dlg2(*session);
+        QString firstAfterOrder;
+        whenShown(&dlg2, [&] {
+            dlg2.Word_Search->setText(QStringLiteral("o"));
+            QTest::keyClick(dlg2.Word_Search, Qt::Key_Return);
+            dlg2.DBGrid1TitleClick(1);
+            firstAfterOrder = dlg2.model->index(0, 1).data().toString();
+            QTest::keyClick(dlg2.DBGrid1, Qt::Key_Return);
+        });
+        QCOMPARE(dlg2.Open(sql, 2, 2, 1, pgWordSearch).toString(), QStringLiteral("Antigo"));
+        QCOMPARE(firstAfterOrder, QStringLiteral("Antigo"));
+        QCOMPARE(handled, QStringList{});
     }
 
     // Both situation boxes off: the message, no query run, the list keeps its rows.
@@ -235,7 +298,7 @@ private slots:
         QVERIFY(!dlg->Open().has_value());
         QTest::qWait(600);
         QVERIFY(!shown);
-        QCOMPARE(handled, 0);
+        QCOMPARE(handled, QStringList{});
         QVERIFY(dlg->parametrosPesquisa.Sql.isEmpty());
     }
 

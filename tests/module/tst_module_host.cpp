@@ -1,7 +1,10 @@
-// Drives the built module exactly as a host does: load the shared library, resolve the three exports,
-// hand over an open connection with session rows, open the screen, release, unload. The library has
-// its own copy of every static object, so its state is observed only through the database, through
-// the exports, and through its windows found by name among the application's top-level widgets.
+// Drives the built module exactly as a host does, on a SQLite host connection (tst_module_host) and on a
+// PostgreSQL one (tst_module_host_pg): load the shared library, resolve the three exports, hand over an
+// open connection with session rows, open the screen, release, unload. The session rows are read and
+// deleted through the host's connection, and the server clock is compared with the local one (moved by
+// the embedded database's clock offset on SQLite, by the session's time zone on PostgreSQL). The
+// library has its own copy of every static object, so its state is observed only through the database,
+// through the exports, and through its windows found by name among the application's top-level widgets.
 
 #include "korva_module.h"
 
@@ -30,6 +33,11 @@ using korva::test::topLevel;
 namespace {
 
 const QString kHost = QStringLiteral("host_connection");
+
+constexpr bool onPostgres()
+{
+    return korva::test::testBackend() == ScratchDatabase::Backend::Postgres;
+}
 
 // The module's language dispatcher, reached through the module's application window.
 QObject* dispatcher()
@@ -68,6 +76,7 @@ public slots:
 private slots:
     void initTestCase();
     void loadCreatesHiddenModuleForms();
+    void dbSyncLeavesOnlyTheHostsRows();
     void dbSyncTakesSessionRowsAndLanguage();
     void dbSyncRefusesUnknownConnectionAndChangesNothing();
     void secondDbSyncWithoutRowsFallsBackToPortuguese();
@@ -85,6 +94,7 @@ private:
     void writeSessionRows(const QList<QPair<QString, QString>>& rows);
     int sessionRowCount(const QString& likePattern);
     void setServerClockOffset(int seconds);
+    void resetServerClock();
     ModalObservation callModal();
 
     std::unique_ptr<ScratchDatabase> m_db;
@@ -116,9 +126,24 @@ int TestModuleHost::sessionRowCount(const QString& likePattern)
     return q.value(0).toInt();
 }
 
+// Moves the server clock against the local one: the embedded database has a clock offset; the
+// PostgreSQL server's local time follows the session's time zone, shifted against the local zone.
 void TestModuleHost::setServerClockOffset(int seconds)
 {
-    m_db->exec(QStringLiteral("SELECT korva_set_clock_offset(%1)").arg(seconds));
+    if (!onPostgres()) {
+        m_db->exec(QStringLiteral("SELECT korva_set_clock_offset(%1)").arg(seconds));
+        return;
+    }
+    const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60 + seconds / 60;
+    m_db->exec(QStringLiteral("SET TIME ZONE INTERVAL '%1%2:%3' HOUR TO MINUTE")
+                   .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                   .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
+                   .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0')));
+}
+
+void TestModuleHost::resetServerClock()
+{
+    m_db->exec(onPostgres() ? QStringLiteral("SET TIME ZONE LOCAL") : QStringLiteral("SELECT korva_set_clock_offset(0)"));
 }
 
 ModalObservation TestModuleHost::callModal()
@@ -161,7 +186,8 @@ ModalObservation TestModuleHost::callModal()
 
 void TestModuleHost::initTestCase()
 {
-    m_db = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, kHost);
+    KORVA_REQUIRE_TEST_BACKEND();
+    m_db = std::make_unique<ScratchDatabase>(korva::test::testBackend(), kHost);
     QVERIFY2(m_module.load(), qPrintable(m_module.library.errorString()));
 
     QObject* languages = dispatcher();
@@ -187,6 +213,22 @@ void TestModuleHost::loadCreatesHiddenModuleForms()
     }
     QVERIFY(dispatcher());
     QCOMPARE(activeLanguage(), 1);
+}
+
+// Only the module's own rows go: the host's row stays.
+void TestModuleHost::dbSyncLeavesOnlyTheHostsRows()
+{
+    m_db->exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES "
+                              "('*BDE*LANGUAGE', '3', 1), ('*BDE*DEFAULT COMPANY', '7', 2), ('HOST OWN ROW', 'x', 3)"));
+    m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    QCOMPARE(m_language, 3);
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("SELECT name FROM korva.korva_session ORDER BY name")));
+    QStringList left;
+    while (q.next())
+        left << q.value(0).toString();
+    QCOMPARE(left, QStringList{QStringLiteral("HOST OWN ROW")});
+    m_db->exec(QStringLiteral("DELETE FROM korva.korva_session"));
 }
 
 void TestModuleHost::dbSyncTakesSessionRowsAndLanguage()
@@ -298,10 +340,18 @@ void TestModuleHost::qtTextsFollowTheSessionLanguage()
 
 void TestModuleHost::modalScreenComparesClocks_data()
 {
-    // The server clock has whole seconds, so the live cases keep a margin of a second or two from the
-    // three-hour bound; the exact bounds are covered by the rules test.
     QTest::addColumn<int>("offsetSeconds");
     QTest::addColumn<bool>("warns");
+    if (onPostgres()) {
+        // The session's time zone moves in whole minutes.
+        QTest::newRow("same zone") << 0 << false;
+        QTest::newRow("server 2 h ahead") << 120 * 60 << false;
+        QTest::newRow("server 4 h ahead") << 240 * 60 << true;
+        QTest::newRow("server 5 h behind") << -300 * 60 << true;
+        return;
+    }
+    // The server clock has whole seconds, so the live cases keep a margin of a second or two from the
+    // three-hour bound; the exact bounds are covered by the rules test.
     QTest::newRow("same clock") << 0 << false;
     QTest::newRow("server 3 h ahead") << 3 * 3600 << false;
     QTest::newRow("server just under 3 h behind") << -(3 * 3600 - 2) << false;
@@ -317,8 +367,10 @@ void TestModuleHost::modalScreenComparesClocks()
     m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     setServerClockOffset(offsetSeconds);
     const ModalObservation seen = callModal();
-    setServerClockOffset(0);
+    resetServerClock();
 
+    QCOMPARE(seen.screenShown, !warns);
+    QCOMPARE(seen.warningText.isEmpty(), !warns);
     if (warns) {
         QCOMPARE(seen.warningText, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         QCOMPARE(seen.warningButtons.size(), 1);
@@ -337,7 +389,7 @@ void TestModuleHost::modelessScreenIgnoresClock()
     m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
     setServerClockOffset(24 * 3600);
     m_module.showScreen(nullptr, false); // returns at once
-    setServerClockOffset(0);
+    resetServerClock();
 
     QPointer<QWidget> screen = topLevel(QStringLiteral("F_REnderecamentoProduto"));
     QVERIFY(screen);
@@ -375,6 +427,10 @@ void TestModuleHost::libExitReleasesModuleAndKeepsHostConnection()
     QVERIFY(!hiddenScreen);
     QVERIFY(m_db->db().isOpen());
     QCOMPARE(sessionRowCount(QStringLiteral("*BDE*%")), 1);
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 QTEST_MAIN(TestModuleHost)

@@ -1,4 +1,6 @@
-// Data module over its session: design-time parameters, language, translation file, after-connect handler.
+// Data module over its session, on SQLite (tst_datamodule) and on PostgreSQL (tst_datamodule_pg):
+// design-time parameters, language, translation file, after-connect handler; on PostgreSQL also the
+// application role enabled by membership before the company is set.
 #include "session/DataModule.h"
 #include "session/Session.h"
 #include "core/Errors.h"
@@ -11,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using korva::test::ScratchDatabase;
 
@@ -20,6 +23,7 @@ class DataModuleTest : public QObject {
 private slots:
     void initTestCase()
     {
+        KORVA_REQUIRE_TEST_BACKEND();
         qunsetenv("KORVA_ROLE");
         qunsetenv("KORVA_ROLE_PASSWORD");
         qputenv("KORVA_SETTINGS_FILE", "/nonexistent/module.ini");
@@ -39,7 +43,7 @@ private slots:
         QVERIFY(!module.Database1->params().join(QLatin1Char('\n')).contains(QLatin1String("s3cret")));
         QVERIFY(!module.localizerActive());
 
-        ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_dm_components"));
+        ScratchDatabase host(korva::test::testBackend(), QStringLiteral("tst_dm_components"));
         module.Database1->adopt(host.connectionName());
         korva::Query query(session);
         query.setSqlText(QStringLiteral("SELECT 'ok' AS answer"));
@@ -107,7 +111,7 @@ private slots:
     {
         QFETCH(QString, entry);
         QFETCH(int, company);
-        ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_dm_host"));
+        ScratchDatabase host(korva::test::testBackend(), QStringLiteral("tst_dm_host"));
         korva::Session session;
         TDataModule_Library module(session);
         QStringList params{QStringLiteral("SERVER NAME=") + host.url()};
@@ -123,7 +127,7 @@ private slots:
 
     void adoptionRunsNoStatement()
     {
-        ScratchDatabase host(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_dm_host"));
+        ScratchDatabase host(korva::test::testBackend(), QStringLiteral("tst_dm_host"));
         korva::Session session;
         TDataModule_Library module(session);
         QStringList statements;
@@ -132,6 +136,40 @@ private slots:
         session.setStatementHook(nullptr);
         QVERIFY(statements.isEmpty());
         QCOMPARE(korva::EmpresaAtual(session).toInt(), 0);
+    }
+
+    // The after-connect handler on PostgreSQL: the role is enabled by membership, then the company is set.
+    void ownConnectionIsPrepared()
+    {
+        if (korva::test::testBackend() != ScratchDatabase::Backend::Postgres)
+            QSKIP("the application role: PostgreSQL only");
+        qputenv("KORVA_SETTINGS_FILE", "/nonexistent/module.ini");
+        qunsetenv("KORVA_ROLE");
+        ScratchDatabase host(korva::test::testBackend(), QStringLiteral("tst_dm_pg"));
+        korva::Session session;
+        TDataModule_Library module(session);
+        module.Database1->setParams({QStringLiteral("SERVER NAME=") + host.url(), QStringLiteral("DEFAULT COMPANY=7")});
+        QCOMPARE(korva::EmpresaAtual(session), QVariant(7));
+        korva::Query q(session);
+        q.setSqlText(QStringLiteral("SELECT current_user AS role_now"));
+        q.open();
+        QCOMPARE(q.field("ROLE_NOW").asString(), QStringLiteral("korva_user"));
+        // The login user, not the role, is the database user.
+        QCOMPARE(korva::UsuarioBanco(session), QUrl(host.url()).userName());
+        module.Database1->close();
+        QVERIFY(host.db().isOpen());
+
+        // A refused role ends the handler: the error reaches whoever opened, the connection stays open.
+        qputenv("KORVA_ROLE", "no_such_role");
+        try {
+            module.Database1->open();
+            QFAIL("the unknown role did not fail");
+        } catch (const korva::DatabaseError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("no_such_role")), qPrintable(e.message()));
+        }
+        QVERIFY(module.Database1->connected());
+        QCOMPARE(korva::EmpresaAtual(session), QVariant(0)); // SET_EMPRESA never ran, and no second attempt
+        qunsetenv("KORVA_ROLE");
     }
 };
 

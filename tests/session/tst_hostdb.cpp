@@ -1,4 +1,7 @@
-// Host database objects on both backends: schema, host routines and the deterministic generator.
+// Host database objects, on SQLite (tst_hostdb) and on PostgreSQL (tst_hostdb_pg): schema, host
+// routines and the deterministic generator on both; on SQLite alone, the upgrade of an old inconsistency
+// table, the role check and the clock functions; on PostgreSQL alone, the application role, per-session
+// inconsistencies and the password kept out of the server's error texts.
 #include "core/Errors.h"
 #include "session/hostdb/HostDatabase.h"
 #include "support/TestDatabases.h"
@@ -7,27 +10,25 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUrl>
 
 using korva::test::ScratchDatabase;
 namespace hostdb = korva::hostdb;
 
 namespace {
 
-ScratchDatabase::Backend backendOf(int value)
-{
-    return static_cast<ScratchDatabase::Backend>(value);
-}
+constexpr ScratchDatabase::Backend kBackend = korva::test::testBackend();
 
-bool isPg(int backend)
+constexpr bool onPostgres()
 {
-    return backendOf(backend) == ScratchDatabase::Backend::Postgres;
+    return kBackend == ScratchDatabase::Backend::Postgres;
 }
 
 // "korva.pkg_korva.get_empresa" -> korva.pkg_korva_get_empresa (PostgreSQL) / korva_pkg_korva_get_empresa (SQLite)
-QString routine(int backend, const QString& dotted)
+QString routine(const QString& dotted)
 {
     QStringList parts = dotted.toLower().split(QLatin1Char('.'));
-    if (isPg(backend)) {
+    if (onPostgres()) {
         const QString schema = parts.takeFirst();
         return schema + QLatin1Char('.') + parts.join(QLatin1Char('_'));
     }
@@ -62,19 +63,14 @@ class TestHostDb : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> scratch(int backend, const QString& name)
-    {
-        return std::make_unique<ScratchDatabase>(backendOf(backend), name);
-    }
+    std::unique_ptr<ScratchDatabase> scratch(const QString& name) { return std::make_unique<ScratchDatabase>(kBackend, name); }
 
 private slots:
-    void schemaInstallsTwice_data() { korva::test::addBackendRows(); }
+    void initTestCase() { KORVA_REQUIRE_TEST_BACKEND(); }
+
     void schemaInstallsTwice()
     {
-        QFETCH(int, backend);
-        if (isPg(backend))
-            KORVA_REQUIRE_POSTGRES();
-        auto s = scratch(backend, QStringLiteral("schema"));
+        auto s = scratch(QStringLiteral("schema"));
         QSqlDatabase db = s->db();
         hostdb::installSchema(db); // second time: nothing to add, nothing fails
         const QStringList objects = {
@@ -93,23 +89,19 @@ private slots:
     }
 
     // The current company belongs to the session: another connection to the same database does not see it.
-    void companyIsPerSession_data() { korva::test::addBackendRows(); }
     void companyIsPerSession()
     {
-        QFETCH(int, backend);
-        if (isPg(backend))
-            KORVA_REQUIRE_POSTGRES();
-        auto s = scratch(backend, QStringLiteral("company"));
+        auto s = scratch(QStringLiteral("company"));
         QSqlDatabase db = s->db();
-        const QString get = QStringLiteral("SELECT %1()").arg(routine(backend, QStringLiteral("korva.pkg_korva.get_empresa")));
+        const QString get = QStringLiteral("SELECT %1()").arg(routine(QStringLiteral("korva.pkg_korva.get_empresa")));
         QVERIFY(value(db, get).isNull());
-        value(db, QStringLiteral("SELECT %1(?)").arg(routine(backend, QStringLiteral("korva.pkg_korva.set_empresa"))), {7.0});
+        value(db, QStringLiteral("SELECT %1(?)").arg(routine(QStringLiteral("korva.pkg_korva.set_empresa"))), {7.0});
         QCOMPARE(value(db, get).toInt(), 7);
-        value(db, QStringLiteral("SELECT %1()").arg(routine(backend, QStringLiteral("korva.set_nls_parameters"))));
+        value(db, QStringLiteral("SELECT %1()").arg(routine(QStringLiteral("korva.set_nls_parameters"))));
         {
             QSqlDatabase other = hostdb::openConnection(s->url(), QStringLiteral("company_other"));
             QVERIFY(value(other, get).isNull());
-            value(other, QStringLiteral("SELECT %1(?)").arg(routine(backend, QStringLiteral("korva.pkg_korva.set_empresa"))), {3.0});
+            value(other, QStringLiteral("SELECT %1(?)").arg(routine(QStringLiteral("korva.pkg_korva.set_empresa"))), {3.0});
             QCOMPARE(value(other, get).toInt(), 3);
             other.close();
         }
@@ -119,52 +111,41 @@ private slots:
 
     void errorMessage_data()
     {
-        QTest::addColumn<int>("backend");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("expected"); // null: no pattern matches
         const QString duplicate = QStringLiteral("Registro já cadastrado. Verifique os dados informados.");
-        for (int b : {int(ScratchDatabase::Backend::Sqlite), int(ScratchDatabase::Backend::Postgres)}) {
-            const char* tag = isPg(b) ? "pg" : "sqlite";
-            QTest::addRow("%s unique sqlite", tag) << b << QStringLiteral("UNIQUE constraint failed: produto.id") << duplicate;
-            QTest::addRow("%s unique pg", tag)
-                << b << QStringLiteral("ERROR:  duplicate key value violates unique constraint \"x\"") << duplicate;
-            QTest::addRow("%s connection lost", tag)
-                << b << QStringLiteral("server closed the connection unexpectedly")
-                << QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
-            QTest::addRow("%s no match", tag) << b << QStringLiteral("Algo totalmente diferente") << QString();
-            QTest::addRow("%s empty", tag) << b << QString::fromLatin1("") << QString();
-        }
+        // Each backend's routine knows the other backend's error texts too.
+        QTest::newRow("unique sqlite") << QStringLiteral("UNIQUE constraint failed: produto.id") << duplicate;
+        QTest::newRow("unique pg") << QStringLiteral("ERROR:  duplicate key value violates unique constraint \"x\"") << duplicate;
+        QTest::newRow("connection lost")
+            << QStringLiteral("server closed the connection unexpectedly")
+            << QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
+        QTest::newRow("no match") << QStringLiteral("Algo totalmente diferente") << QString();
+        QTest::newRow("empty") << QString::fromLatin1("") << QString();
     }
     void errorMessage()
     {
-        QFETCH(int, backend);
         QFETCH(QString, error);
         QFETCH(QString, expected);
-        if (isPg(backend))
-            KORVA_REQUIRE_POSTGRES();
-        auto s = scratch(backend, QStringLiteral("message"));
+        auto s = scratch(QStringLiteral("message"));
         const QVariant text = value(s->db(), QStringLiteral("SELECT %1(CAST(? AS VARCHAR(4000)))")
-                                                 .arg(routine(backend, QStringLiteral("korva.pkg_erro.mensagem_erro"))),
+                                                 .arg(routine(QStringLiteral("korva.pkg_erro.mensagem_erro"))),
                                     {error});
         QCOMPARE(text.isNull(), expected.isNull());
         QCOMPARE(text.toString(), expected);
     }
 
     // registra keeps records pending; grava writes them once; zera drops what is pending.
-    void inconsistencies_data() { korva::test::addBackendRows(); }
     void inconsistencies()
     {
-        QFETCH(int, backend);
-        if (isPg(backend))
-            KORVA_REQUIRE_POSTGRES();
-        auto s = scratch(backend, QStringLiteral("inconsistency"));
+        auto s = scratch(QStringLiteral("inconsistency"));
         QSqlDatabase db = s->db();
         const QString registra = QStringLiteral("SELECT %1(?, ?, ?, ?, ?)")
-                                     .arg(routine(backend, QStringLiteral("korva_fis.pkg_inconsistencia_contabil.registra")));
+                                     .arg(routine(QStringLiteral("korva_fis.pkg_inconsistencia_contabil.registra")));
         const QString grava = QStringLiteral("SELECT %1()").arg(
-            routine(backend, QStringLiteral("korva_fis.pkg_inconsistencia_contabil.grava_inconsistencia")));
+            routine(QStringLiteral("korva_fis.pkg_inconsistencia_contabil.grava_inconsistencia")));
         const QString zera = QStringLiteral("SELECT %1()").arg(
-            routine(backend, QStringLiteral("korva_fis.pkg_inconsistencia_contabil.zera_inconsistencia")));
+            routine(QStringLiteral("korva_fis.pkg_inconsistencia_contabil.zera_inconsistencia")));
         const QString count = QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao");
 
         value(db, grava); // nothing pending: nothing written
@@ -196,7 +177,9 @@ private slots:
     // declared timestamp (which makes the module read it as a date) and keeps its rows.
     void sqliteInconsistencyDateDeclaredOnReinstall()
     {
-        auto s = scratch(int(ScratchDatabase::Backend::Sqlite), QStringLiteral("olddate"));
+        if (onPostgres())
+            QSKIP("the embedded database's old table: SQLite only");
+        auto s = scratch(QStringLiteral("olddate"));
         QSqlDatabase db = s->db();
         s->exec(QStringLiteral("DROP TABLE korva_fis.inconsistencia_contabilizacao"));
         s->exec(QStringLiteral("CREATE TABLE korva_fis.inconsistencia_contabilizacao (codigo_empresa INTEGER, data TEXT, "
@@ -213,7 +196,9 @@ private slots:
     // A wrong role password is refused, and its text never shows the password.
     void sqliteRoleAndClock()
     {
-        auto s = scratch(int(ScratchDatabase::Backend::Sqlite), QStringLiteral("role"));
+        if (onPostgres())
+            QSKIP("the embedded database's role check and clock: SQLite only");
+        auto s = scratch(QStringLiteral("role"));
         QSqlDatabase db = s->db();
         qputenv("KORVA_ROLE_PASSWORD", "S3NHAC0RRETA");
         const QString wrong = errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"),
@@ -270,13 +255,9 @@ private slots:
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("bad")));
     }
 
-    void seedIsDeterministic_data() { korva::test::addBackendRows(); }
     void seedIsDeterministic()
     {
-        QFETCH(int, backend);
-        if (isPg(backend))
-            KORVA_REQUIRE_POSTGRES();
-        auto s = scratch(backend, QStringLiteral("seed"));
+        auto s = scratch(QStringLiteral("seed"));
         QSqlDatabase db = s->db();
         // Sums over ids and text lengths: any change of a row's content or placement changes them.
         const QString checksum = QStringLiteral(
@@ -299,12 +280,13 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet")).toLongLong(), first.pallets);
         QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta")).toLongLong(), first.labels);
         QVERIFY2(first.addresses >= 200 && first.addresses <= 1000, qPrintable(QString::number(first.addresses)));
-        // Both backends get the very same rows.
-        static QString sqliteSum;
-        if (!isPg(backend))
-            sqliteSum = sum1;
-        else if (!sqliteSum.isEmpty())
-            QCOMPARE(sum1, sqliteSum);
+        // Both backends get the very same rows: the PostgreSQL build seeds an embedded database too.
+        if (onPostgres()) {
+            ScratchDatabase embedded(ScratchDatabase::Backend::Sqlite, QStringLiteral("seed_sqlite"));
+            QSqlDatabase sqlite = embedded.db();
+            hostdb::seed(sqlite, {});
+            QCOMPARE(sum1, value(sqlite, checksum).toString());
+        }
         const hostdb::SeedStats other = hostdb::seed(db, {1, 99});
         QVERIFY(value(db, checksum).toString() != sum1);
         QCOMPARE(other.addresses, first.addresses); // the seed moves stock, not the layout
@@ -313,7 +295,6 @@ private slots:
     // Each case the addressing report must handle occurs in the demo data (one query per case).
     void seedCoversReportCases_data()
     {
-        QTest::addColumn<int>("backend");
         QTest::addColumn<QString>("sql"); // must give a count > 0
         const QString stockedPallet = QStringLiteral(
             "EXISTS (SELECT 1 FROM korva_pcp.lote_entrada l WHERE l.id_pallet = p.id_pallet AND l.expedido = 0 AND l.cancelado = 0)");
@@ -361,28 +342,23 @@ private slots:
             {"company 1 with a logo", QStringLiteral("SELECT COUNT(*) FROM korva_fis.empresa WHERE codigo_empresa = 1 AND logotipo IS NOT NULL")},
             {"accented names", QStringLiteral("SELECT COUNT(*) FROM korva_mat.camara WHERE descricao LIKE '%â%'")},
         };
-        for (int b : {int(ScratchDatabase::Backend::Sqlite), int(ScratchDatabase::Backend::Postgres)})
-            for (const auto& [name, sql] : cases)
-                QTest::addRow("%s %s", isPg(b) ? "pg" : "sqlite", name) << b << sql;
+        for (const auto& [name, sql] : cases)
+            QTest::newRow(name) << sql;
     }
     void seedCoversReportCases()
     {
-        QFETCH(int, backend);
         QFETCH(QString, sql);
-        if (isPg(backend))
-            KORVA_REQUIRE_POSTGRES();
-        auto& s = m_seeded[isPg(backend) ? 1 : 0];
-        if (!s) {
-            s = scratch(backend, isPg(backend) ? QStringLiteral("cases_pg") : QStringLiteral("cases_sqlite"));
-            QSqlDatabase db = s->db();
+        if (!m_seeded) {
+            m_seeded = scratch(QStringLiteral("cases"));
+            QSqlDatabase db = m_seeded->db();
             hostdb::seed(db, {});
         }
-        QVERIFY2(value(s->db(), sql).toLongLong() > 0, qPrintable(sql));
+        QVERIFY2(value(m_seeded->db(), sql).toLongLong() > 0, qPrintable(sql));
     }
 
     void logoIsABitmap()
     {
-        auto s = scratch(int(ScratchDatabase::Backend::Sqlite), QStringLiteral("logo"));
+        auto s = scratch(QStringLiteral("logo"));
         QSqlDatabase db = s->db();
         hostdb::seed(db, {});
         const QByteArray bytes = value(db, QStringLiteral("SELECT logotipo FROM korva_fis.empresa WHERE codigo_empresa = 1")).toByteArray();
@@ -392,14 +368,101 @@ private slots:
         QVERIFY(image.width() > 50 && image.height() > 20);
     }
 
-    void cleanupTestCase()
+    // After SET ROLE korva_user the module's statements still work, and the role grants no more than that.
+    void applicationRoleCoversTheModule()
     {
-        for (auto& s : m_seeded)
-            s.reset();
+        if (!onPostgres())
+            QSKIP("the application role: PostgreSQL only");
+        ScratchDatabase s(kBackend, QStringLiteral("role"));
+        QSqlDatabase db = s.db();
+        korva::hostdb::seed(db, {});
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("SET ROLE korva_user")), qPrintable(q.lastError().text()));
+        const QStringList allowed = {
+            QStringLiteral("SELECT COUNT(*) FROM korva_mat.camara"),
+            QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta"),
+            QStringLiteral("SELECT logotipo FROM korva_fis.empresa WHERE codigo_empresa = 1"),
+            QStringLiteral("SELECT korva.set_nls_parameters()"),
+            QStringLiteral("SELECT korva.pkg_korva_set_empresa(1)"),
+            QStringLiteral("SELECT korva.pkg_korva_get_empresa()"),
+            QStringLiteral("SELECT korva.pkg_erro_mensagem_erro('x')"),
+            QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_registra(1, 2, 'NFE', '1', 'erro')"),
+            QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()"),
+            QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_zera_inconsistencia()"),
+            QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao"),
+            QStringLiteral("DELETE FROM korva.korva_session WHERE name LIKE '*BDE*%'"),
+        };
+        for (const QString& sql : allowed)
+            QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+        QVERIFY(!q.exec(QStringLiteral("DELETE FROM korva_mat.almoxarifado")));
+        QVERIFY(q.exec(QStringLiteral("RESET ROLE")));
     }
 
+    // Each session sees and deletes only its own recorded inconsistencies.
+    void inconsistenciesArePerSession()
+    {
+        if (!onPostgres())
+            QSKIP("per-session tables: PostgreSQL only");
+        ScratchDatabase s(kBackend, QStringLiteral("sessions"));
+        QSqlDatabase a = s.db();
+        QSqlQuery qa(a);
+        QVERIFY(qa.exec(QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_registra(1, 10, 'NFE', '1', 'erro A')")));
+        QVERIFY(qa.exec(QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()")));
+        {
+            QSqlDatabase b = korva::hostdb::openConnection(s.url(), QStringLiteral("sessions_b"));
+            QSqlQuery qb(b);
+            QVERIFY(qb.exec(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao")) && qb.next());
+            QCOMPARE(qb.value(0).toInt(), 0);
+            QVERIFY(qb.exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, chave) VALUES (2, 20)")));
+            QVERIFY(qb.exec(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao")) && qb.next());
+            QCOMPARE(qb.value(0).toInt(), 1);
+            QVERIFY(qb.exec(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao")));
+            qb.finish();
+            b.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sessions_b"));
+        QVERIFY(qa.exec(QStringLiteral("SELECT chave, descricao_erro FROM korva_fis.inconsistencia_contabilizacao")));
+        QVERIFY(qa.next());
+        QCOMPARE(qa.value(0).toInt(), 10);
+        QCOMPARE(qa.value(1).toString(), QStringLiteral("erro A"));
+        QVERIFY(!qa.next());
+    }
+
+    // The driver's text may quote parts of the URL; none of them may show the password.
+    void passwordNeverInErrors()
+    {
+        if (!onPostgres())
+            QSKIP("the server's error texts: PostgreSQL only");
+        QUrl url(qEnvironmentVariable("KORVA_TEST_PG_URL"));
+        url.setPassword(QStringLiteral("Segredo42"));
+        url.setPath(QStringLiteral("/Segredo42")); // no such database: the error names it
+        QString message;
+        try {
+            korva::hostdb::openConnection(url.toString(), QStringLiteral("bad"));
+        } catch (const korva::DatabaseError& e) {
+            message = e.message();
+        }
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(!message.contains(QLatin1String("Segredo42")), qPrintable(message));
+
+        url.setPassword(QString());
+        qputenv("KORVA_DB_PASSWORD", "Segredo42");
+        message.clear();
+        try {
+            korva::hostdb::openConnection(url.toString(), QStringLiteral("bad"));
+        } catch (const korva::DatabaseError& e) {
+            message = e.message();
+        }
+        qunsetenv("KORVA_DB_PASSWORD");
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(!message.contains(QLatin1String("Segredo42")), qPrintable(message));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("bad")));
+    }
+
+    void cleanupTestCase() { m_seeded.reset(); }
+
 private:
-    std::unique_ptr<ScratchDatabase> m_seeded[2]; // one seeded database per backend, shared by the case rows
+    std::unique_ptr<ScratchDatabase> m_seeded; // one seeded database, shared by the case rows
 };
 
 QTEST_GUILESS_MAIN(TestHostDb)

@@ -1,37 +1,48 @@
-// Query on SQLite: parameter rewriting, binding, field access, lazy fetching and navigation.
+// Query and database component, on SQLite (tst_query) and on PostgreSQL (tst_query_pg): parameter
+// rewriting, binding, field access, lazy fetching and navigation on both; on SQLite alone, dates kept
+// as text; on PostgreSQL alone, lower-case field names, casts next to parameters, statements run while
+// another query still has rows pending, kept and re-planned prepared statements, time stamps and the
+// dialect.
 #include "core/Errors.h"
 #include "session/Session.h"
 #include "session/db/Database.h"
+#include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "session/db/StatementRewriter.h"
+#include "support/TestDatabases.h"
 #include "support/TestSession.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
+#include <ctime>
+
 using namespace korva;
+using korva::test::ScratchDatabase;
+
+namespace {
+constexpr bool onPostgres() { return korva::test::testBackend() == ScratchDatabase::Backend::Postgres; }
+} // namespace
 
 class QueryTest : public QObject {
     Q_OBJECT
 
 private:
-    const QString host = QStringLiteral("tst_query_host");
+    std::unique_ptr<ScratchDatabase> host;
     std::unique_ptr<Session> session;
+    Database* db = nullptr;
 
-    void exec(const QString& sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(host, false));
-        QVERIFY2(q.exec(sql), qPrintable(sql));
-    }
+    void exec(const QString& sql) { host->exec(sql); }
 
 private slots:
     void initTestCase()
     {
-        QSqlDatabase sqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), host);
-        sqlite.setDatabaseName(QStringLiteral(":memory:"));
-        QVERIFY(sqlite.open());
-        session = test::adoptedSession(host);
+        KORVA_REQUIRE_TEST_BACKEND();
+        // A zone away from UTC, so that a time stamp read as UTC would show.
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_query_host"));
+        session = test::adoptedSession(host->connectionName());
+        db = &session->database();
         exec(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, amount REAL, born TEXT)"));
         exec(QStringLiteral("INSERT INTO t VALUES (1, 'um', 1.5, '2026-12-15 08:30:00'), (2, 'dois', NULL, NULL), "
                             "(3, 'três', 7.0, '2026-01-02')"));
@@ -40,8 +51,7 @@ private slots:
     void cleanupTestCase()
     {
         session.reset();
-        QSqlDatabase::database(host, false).close();
-        QSqlDatabase::removeDatabase(host);
+        host.reset();
     }
 
     void rewrite_data()
@@ -92,6 +102,8 @@ private slots:
 
     void bindsEveryOccurrenceAndNullForUnset()
     {
+        if (onPostgres())
+            QSKIP("one untyped parameter used as text and as a number: SQLite only (PostgreSQL needs the cast of parametersCastsAndCase)");
         Query q(*session);
         q.setSql({QStringLiteral("SELECT :Valor AS a, :VALOR * 2 AS b, :nunca AS c, :1 AS d"),
                   QStringLiteral("-- a comment with :name and ? in it"),
@@ -117,7 +129,8 @@ private slots:
         q.setSqlText(QStringLiteral("SELECT id, name AS Nome, amount, born FROM t ORDER BY id"));
         q.open();
         QCOMPARE(q.field("NOME").asString(), QStringLiteral("um"));
-        QCOMPARE(q.field("nome").name(), QStringLiteral("Nome"));
+        // PostgreSQL folds an unquoted label to lower case; SQLite keeps it as written.
+        QCOMPARE(q.field("nome").name(), onPostgres() ? QStringLiteral("nome") : QStringLiteral("Nome"));
         QCOMPARE(q.field("AMOUNT").asFloat(), 1.5);
         QCOMPARE(q.field("born").asDateTime(), QDateTime(QDate(2026, 12, 15), QTime(8, 30)));
         QVERIFY_THROWS_EXCEPTION(ConversionError, q.field("amount").asInteger());
@@ -147,6 +160,8 @@ private slots:
     // reach grids, reports and exports as a date, in the module's short date format.
     void declaredDatesReadAsDates()
     {
+        if (onPostgres())
+            QSKIP("dates kept as text: SQLite only");
         exec(QStringLiteral("CREATE TABLE dated (stamp TIMESTAMP, day DATE, note TEXT)"));
         exec(QStringLiteral("INSERT INTO dated VALUES ('2026-03-07 10:20:30', '2026-03-07', '2026-03-07'), "
                             "('amanhã', NULL, NULL)"));
@@ -240,8 +255,11 @@ private slots:
     void lazyFetch()
     {
         Query q(*session);
-        q.setSql({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"),
-                  QStringLiteral("SELECT i FROM n")});
+        if (onPostgres())
+            q.setSqlText(QStringLiteral("SELECT g FROM generate_series(1, 100000) g"));
+        else
+            q.setSql({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"),
+                      QStringLiteral("SELECT i FROM n")});
         q.open();
         QVERIFY(q.fetchedRowCount() <= 1);
         QVERIFY(q.canFetchMore());
@@ -252,6 +270,8 @@ private slots:
         QVERIFY(q.moveTo(149));
         QCOMPARE(q.fetchedRowCount(), 150);
         QCOMPARE(q.field(0).asInteger(), 150);
+        QVERIFY(q.moveTo(999));
+        QCOMPARE(q.fetchedRowCount(), 1000);
         q.last();
         QVERIFY(!q.canFetchMore());
         QCOMPARE(q.fetchedRowCount(), 100000);
@@ -289,7 +309,8 @@ private slots:
             q.open();
             QFAIL("open() did not throw");
         } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("no such table")), qPrintable(e.message()));
+            const QLatin1String driverText = onPostgres() ? QLatin1String("does not exist") : QLatin1String("no such table");
+            QVERIFY2(e.message().contains(driverText), qPrintable(e.message()));
         }
         QVERIFY(!q.isOpen());
     }
@@ -321,6 +342,159 @@ private slots:
         a.open();
         QCOMPARE(a.field("name").asString(), QStringLiteral("dez"));
         exec(QStringLiteral("DELETE FROM t WHERE id = 10"));
+    }
+
+    void parametersCastsAndCase()
+    {
+        if (!onPostgres())
+            QSKIP("casts and lower-case labels: PostgreSQL only");
+        Query q(*session);
+        q.setSql({QStringLiteral("SELECT :Valor::numeric + :VALOR AS Total, ':valor' AS Literal,"),
+                  QStringLiteral("  :nunca::text IS NULL AS Unset, :1 || 'x' AS Texto -- :valor ?"),
+                  QStringLiteral("/* :outro ? */")});
+        q.setParamDouble(QStringLiteral("valor"), 2.5);
+        q.setParamText(QStringLiteral("1"), QStringLiteral("o'k"));
+        q.open();
+        QCOMPARE(q.fieldName(0), QStringLiteral("total"));
+        QCOMPARE(q.field("TOTAL").asFloat(), 5.0);
+        QCOMPARE(q.field("literal").asString(), QStringLiteral(":valor"));
+        QCOMPARE(q.field("UNSET").value().toBool(), true);
+        QCOMPARE(q.field("texto").asString(), QStringLiteral("o'kx"));
+    }
+
+    // The master/detail report re-runs a detail query for each master row: the master's rows
+    // not read yet must survive.
+    void statementsWhileRowsArePending()
+    {
+        if (!onPostgres())
+            QSKIP("server cursors with rows pending: PostgreSQL only");
+        Query master(*session);
+        master.setSqlText(QStringLiteral("SELECT g AS id FROM generate_series(1, 3000) g ORDER BY g"));
+        master.open();
+        QVERIFY(master.fetchedRowCount() < 3000);
+        Query detail(*session);
+        detail.setSqlText(QStringLiteral("SELECT :id * 2 AS twice"));
+        int rows = 0;
+        qint64 sum = 0;
+        while (!master.eof()) {
+            detail.setParamDouble(QStringLiteral("id"), master.field("ID").asInteger());
+            detail.open();
+            sum += detail.field("twice").asInteger();
+            ++rows;
+            master.next();
+        }
+        QCOMPARE(rows, 3000);
+        QCOMPARE(sum, qint64(3000) * 3001);
+
+        // Freeing a prepared statement is a statement too.
+        auto prepared = std::make_unique<Query>(*session);
+        prepared->setSqlText(QStringLiteral("SELECT :x AS x"));
+        prepared->open();
+        master.open();
+        prepared.reset();
+        master.last();
+        QCOMPARE(master.fetchedRowCount(), 3000);
+    }
+
+    // The detail query of the report runs thousands of times: one server-side statement, re-executed.
+    void preparedStatementIsKept()
+    {
+        if (!onPostgres())
+            QSKIP("server-side prepared statements: PostgreSQL only");
+        Query q(*session);
+        q.setSqlText(QStringLiteral("SELECT CAST(:n AS integer) + 1 AS v"));
+        for (int i = 0; i < 50; ++i) {
+            q.setParamDouble(QStringLiteral("n"), i);
+            q.open();
+            QCOMPARE(q.field("v").asInteger(), i + 1);
+        }
+        Query count(*session);
+        count.setSqlText(QStringLiteral("SELECT count(*) AS n FROM pg_prepared_statements"));
+        count.open();
+        QCOMPARE(count.field("n").asInteger(), 1);
+        q.setSqlText(QStringLiteral("SELECT CAST(:n AS integer) + 2 AS v"));
+        q.open();
+        count.open();
+        QCOMPARE(count.field("n").asInteger(), 1);
+    }
+
+    // PostgreSQL settles on a generic plan after five runs of a prepared statement; a query told to
+    // plan each open gets a plan for its own values every time, and still leaves one statement behind.
+    void planEachOpen()
+    {
+        if (!onPostgres())
+            QSKIP("server plan choice: PostgreSQL only");
+        const QString text = QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 100) g WHERE g <= CAST(:n AS integer)");
+        Query plans(*session);
+        plans.setSqlText(QStringLiteral("SELECT generic_plans, custom_plans FROM pg_prepared_statements "
+                                        "WHERE statement LIKE '%generate_series(1, 100)%'"));
+        for (const bool each : {false, true}) {
+            Query q(*session);
+            q.setPlanEachOpen(each);
+            q.setSqlText(text);
+            for (int i = 0; i < 12; ++i) {
+                q.setParamDouble(QStringLiteral("n"), i * 7);
+                q.open();
+                QCOMPARE(q.field("n").asInteger(), std::min(i * 7, 100));
+            }
+            plans.open();
+            plans.fetchAll();
+            QCOMPARE(plans.fetchedRowCount(), 1);
+            if (each) {
+                QCOMPARE(plans.field("generic_plans").asInteger(), 0);
+                QCOMPARE(plans.field("custom_plans").asInteger(), 1);
+            } else {
+                QVERIFY(plans.field("generic_plans").asInteger() > 0);
+            }
+            plans.close();
+        }
+    }
+
+    void timestampsAreWallClock()
+    {
+        if (!onPostgres())
+            QSKIP("time stamp types and server time zone: PostgreSQL only");
+        Query q(*session);
+        q.setSqlText(QStringLiteral("SELECT TIMESTAMP '2026-12-15 08:30:00' AS d, DATE '2026-01-02' AS only_date"));
+        q.open();
+        QCOMPARE(q.field("D").asDateTime(), QDateTime(QDate(2026, 12, 15), QTime(8, 30)));
+        QCOMPARE(q.field("only_date").asDateTime(), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+        // As reports show them: the module's short date format.
+        QCOMPARE(q.field("D").asString(), QStringLiteral("15/12/2026 08:30:00"));
+        QCOMPARE(q.field("only_date").asString(), QStringLiteral("02/01/2026"));
+
+        q.setSqlText(db->dialect().serverTimeSql());
+        host->exec(QStringLiteral("SET TIME ZONE 'America/Sao_Paulo'"));
+        q.open();
+        QVERIFY2(qAbs(q.field("Data").asDateTime().secsTo(QDateTime::currentDateTime())) < 5,
+                 qPrintable(q.field("Data").asString()));
+    }
+
+    void dialectCallsAndErrors()
+    {
+        if (!onPostgres())
+            QSKIP("the PostgreSQL dialect: PostgreSQL only");
+        const Dialect& d = db->dialect();
+        QCOMPARE(d.name(), QStringLiteral("postgresql"));
+        Query q(*session);
+        q.setSqlText(d.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {":empresa"}));
+        q.setParamDouble(QStringLiteral("empresa"), 7);
+        q.execSql();
+        q.setSqlText(QStringLiteral("SELECT ") + d.functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA")) + QStringLiteral(" AS EMPRESA"));
+        q.open();
+        QCOMPARE(q.field("Empresa").asInteger(), 7);
+
+        q.setSqlText(d.currentUserSql());
+        q.open();
+        QVERIFY(!q.field("USER").asString().isEmpty());
+
+        q.setSqlText(QStringLiteral("SELECT * FROM korva.no_such_table"));
+        try {
+            q.open();
+            QFAIL("open() did not throw");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("does not exist")), qPrintable(e.message()));
+        }
     }
 };
 
