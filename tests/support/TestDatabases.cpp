@@ -142,11 +142,4 @@ bool postgresAvailable()
     return available;
 }
 
-void addBackendRows()
-{
-    QTest::addColumn<int>("backend");
-    QTest::newRow("sqlite") << int(ScratchDatabase::Backend::Sqlite);
-    QTest::newRow("postgres") << int(ScratchDatabase::Backend::Postgres);
-}
-
 } // namespace korva::test

@@ -39,9 +39,6 @@ private:
 // reports a failure; otherwise the caller should QSKIP.
 bool postgresAvailable();
 
-// For data-driven tests over both backends: QTest::addColumn<int>("backend") and one row per backend.
-void addBackendRows();
-
 // The backend of a test written once for both (BOTH_BACKENDS in its folder's CMakeLists.txt): SQLite
 // in its tst_x build, PostgreSQL in its tst_x_pg build.
 constexpr ScratchDatabase::Backend testBackend()
