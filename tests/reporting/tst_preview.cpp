@@ -1,3 +1,4 @@
+#include "PreviewRun.h"
 #include "controls/TNumEdit.h"
 #include "reporting/ReportViewer.h"
 #include "reporting/TF_Preview.h"
@@ -67,26 +68,11 @@ struct ManyPageReport {
 
 } // namespace
 
+using korva::test::runPreview;
+
 class TestPreview : public QObject {
     Q_OBJECT
     korva::Session session;
-
-    // Opens the preview modally on the report and runs body once the pages have been generated;
-    // the window is closed afterwards if body left it open.
-    void runPreview(TF_Preview& preview, Report& report, const std::function<void()>& body)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, &preview, [&] {
-            ran = QTest::qWaitForWindowActive(&preview)
-                  && QTest::qWaitFor([&] { return preview.executed() && !preview.ppViewer1->isGenerating(); }, 10000);
-            if (ran)
-                body();
-            if (preview.isVisible())
-                preview.reject();
-        });
-        preview.Execute(report);
-        QVERIFY(ran);
-    }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }

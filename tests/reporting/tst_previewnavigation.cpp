@@ -1,3 +1,4 @@
+#include "PreviewRun.h"
 #include "controls/TNumEdit.h"
 #include "reporting/FindBar.h"
 #include "reporting/OutlinePanel.h"
@@ -79,28 +80,11 @@ QStringList treeRows(const QTreeWidget& tree)
 
 } // namespace
 
+using korva::test::runPreview;
+
 class TestPreviewNavigation : public QObject {
     Q_OBJECT
     korva::Session session;
-
-    // Opens the preview modally and runs body once the first page is shown (and, unless
-    // whileGenerating, once the layout has ended); the window is closed afterwards.
-    void runPreview(TF_Preview& preview, Report& report, const std::function<void()>& body,
-                    bool whileGenerating = false)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, &preview, [&] {
-            ran = QTest::qWaitForWindowActive(&preview) && QTest::qWaitFor([&] {
-                      return preview.executed() && (whileGenerating || !preview.ppViewer1->isGenerating());
-                  }, 20000);
-            if (ran)
-                body();
-            if (preview.isVisible())
-                preview.reject();
-        });
-        preview.Execute(report);
-        QVERIFY(ran);
-    }
 
 private slots:
     void cleanup() { korva::clearExceptionHandler(); }
