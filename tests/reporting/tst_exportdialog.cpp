@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -99,11 +100,11 @@ class TestExportDialog : public QObject {
 private slots:
     void workbookPerExportAddsASheet();
     void failureShowsMessageAndNoFile();
-    void noSpreadsheetProgramWarns();
+    void spreadsheetProgramMissingOrFailingWarns_data();
+    void spreadsheetProgramMissingOrFailingWarns();
     void dialogPathRules();
     void dialogAsShown();
     void messagesFollowTheLanguage();
-    void officeProgramFailingAfterStartWarns();
 };
 
 void TestExportDialog::workbookPerExportAddsASheet()
@@ -135,9 +136,20 @@ void TestExportDialog::failureShowsMessageAndNoFile()
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
-void TestExportDialog::noSpreadsheetProgramWarns()
+// The workbook is written and the user is told when no office program is set up, and also when one
+// starts and then fails (that left the user without a word).
+void TestExportDialog::spreadsheetProgramMissingOrFailingWarns_data()
 {
-    qputenv("KORVA_OFFICE_PROGRAM", "");
+    QTest::addColumn<QByteArray>("program");
+    QTest::newRow("no spreadsheet program") << QByteArray("");
+    QTest::newRow("program failing after it started") << QByteArray("/bin/false");
+}
+
+void TestExportDialog::spreadsheetProgramMissingOrFailingWarns()
+{
+    QFETCH(QByteArray, program);
+    qputenv("KORVA_OFFICE_PROGRAM", program);
+    const auto unset = qScopeGuard([] { qunsetenv("KORVA_OFFICE_PROGRAM"); });
     Fixture f;
     TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
@@ -146,7 +158,6 @@ void TestExportDialog::noSpreadsheetProgramWarns()
     form.exportar_excel2(f.query, dir.filePath(QStringLiteral("x.xlsx")));
     QCOMPARE(log.captions, (QStringList{QStringLiteral(".:: Processo Concluído ::."), QStringLiteral(".:: Advertência ::.")}));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("x.xlsx"))));
-    qunsetenv("KORVA_OFFICE_PROGRAM");
 }
 
 void TestExportDialog::dialogPathRules()
@@ -243,20 +254,6 @@ void TestExportDialog::messagesFollowTheLanguage()
     form.exportar_pdf(f.report, pdf);
     QCOMPARE(seen, (QStringList{QStringLiteral("Información"), QStringLiteral("OK"), QStringLiteral("Advertencia"),
                                 QStringLiteral("&Sí"), QStringLiteral("&No")}));
-}
-
-// An office program that starts and then fails left the user without a word.
-void TestExportDialog::officeProgramFailingAfterStartWarns()
-{
-    qputenv("KORVA_OFFICE_PROGRAM", "/bin/false");
-    Fixture f;
-    TF_Print_Form5 form(f.session);
-    QTemporaryDir dir;
-    MessageLog log;
-    answerBoxes(&log, QMessageBox::Yes, 2);
-    form.exportar_excel2(f.query, dir.filePath(QStringLiteral("x.xlsx")));
-    qunsetenv("KORVA_OFFICE_PROGRAM");
-    QCOMPARE(log.captions, (QStringList{QStringLiteral(".:: Processo Concluído ::."), QStringLiteral(".:: Advertência ::.")}));
 }
 
 QTEST_MAIN(TestExportDialog)
