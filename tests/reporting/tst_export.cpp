@@ -1,5 +1,6 @@
 // Workbook writing of query results: typed cells, built-in date formats, sheets, widths, and that a
-// failed write never leaves a half file nor destroys an existing one.
+// failed write never leaves a half file nor destroys an existing one. On SQLite (tst_export) and on
+// PostgreSQL (tst_export_pg); each database's own column types have a test of their own.
 #include "reporting/export/QueryExport.h"
 #include "reporting/export/SpreadsheetAutomation.h"
 #include "reporting/export/XlsxFile.h"
@@ -58,8 +59,8 @@ QJsonObject cell(const QJsonObject& book, const QString& ref)
 }
 
 struct Fixture {
-    explicit Fixture(ScratchDatabase::Backend backend)
-        : scratch(backend, QStringLiteral("host"))
+    Fixture()
+        : scratch(korva::test::testBackend(), QStringLiteral("host"))
     {
         session.database().adopt(QStringLiteral("host"));
     }
@@ -72,6 +73,7 @@ struct Fixture {
 class TestExport : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { KORVA_REQUIRE_TEST_BACKEND(); }
     void dateFormatByValue_data();
     void dateFormatByValue();
     void typedCellsOnPostgres();
@@ -105,8 +107,9 @@ void TestExport::dateFormatByValue()
 
 void TestExport::typedCellsOnPostgres()
 {
-    KORVA_REQUIRE_POSTGRES();
-    Fixture f(ScratchDatabase::Backend::Postgres);
+    if (korva::test::testBackend() != ScratchDatabase::Backend::Postgres)
+        QSKIP("the server's column types: PostgreSQL only");
+    Fixture f;
     f.scratch.exec(QStringLiteral("CREATE TABLE t (ord integer, d double precision, i integer, b bigint, "
                                   "dt date, ts timestamp, s text)"));
     f.scratch.exec(QStringLiteral("INSERT INTO t VALUES (1, 2.5, 7, 9000000000, DATE '2024-03-01', "
@@ -139,7 +142,9 @@ void TestExport::typedCellsOnPostgres()
 // The embedded database keeps dates as text; its date and timestamp columns still become date cells.
 void TestExport::embeddedDatesAreDateCells()
 {
-    Fixture f(ScratchDatabase::Backend::Sqlite);
+    if (korva::test::testBackend() != ScratchDatabase::Backend::Sqlite)
+        QSKIP("dates kept as text: SQLite only");
+    Fixture f;
     f.scratch.exec(QStringLiteral("CREATE TABLE t (dt DATE, ts TIMESTAMP)"));
     f.scratch.exec(QStringLiteral("INSERT INTO t VALUES ('2024-03-01', '2024-03-01 12:00:00'), ('2024-03-02', 'amanhã')"));
     Query q(f.session);
@@ -158,7 +163,7 @@ void TestExport::embeddedDatesAreDateCells()
 
 void TestExport::headerOnlyAndExtraSheets()
 {
-    Fixture f(ScratchDatabase::Backend::Sqlite);
+    Fixture f;
     Query q(f.session);
     q.setSqlText(QStringLiteral("SELECT 1 AS codigo, 'x' AS nome WHERE 1 = 0"));
     q.open();
@@ -224,7 +229,7 @@ void TestExport::sniffing()
 
 void TestExport::automationWidthsAndCells()
 {
-    Fixture f(ScratchDatabase::Backend::Sqlite);
+    Fixture f;
     Query q(f.session);
     q.setSqlText(QStringLiteral(
         "SELECT '00123' AS cod, 'Descrição longa do produto' AS descricao, NULL AS vazio, 'a' AS quarto "
