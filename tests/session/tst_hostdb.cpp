@@ -455,11 +455,17 @@ private slots:
             b.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("sessions_b"));
+        // Still the session's own after a change of its time zone and of its role (the key once
+        // changed with both).
+        QVERIFY(qa.exec(QStringLiteral("SET TIME ZONE 'Asia/Tokyo'")));
+        QVERIFY(qa.exec(QStringLiteral("SET ROLE korva_user")));
         QVERIFY(qa.exec(QStringLiteral("SELECT chave, descricao_erro FROM korva_fis.inconsistencia_contabilizacao")));
         QVERIFY(qa.next());
         QCOMPARE(qa.value(0).toInt(), 10);
         QCOMPARE(qa.value(1).toString(), QStringLiteral("erro A"));
         QVERIFY(!qa.next());
+        QVERIFY(qa.exec(QStringLiteral("RESET ROLE")));
+        QVERIFY(qa.exec(QStringLiteral("SET TIME ZONE LOCAL")));
     }
 
     // Clerks writing and handing over their session rows at the same time: each connection sees and

@@ -306,22 +306,24 @@ END $u$)SQL"),
 }
 
 // On the server every session sees only its own inconsistencies, as the host's postings expect: the
-// rows live in a table keyed by session, and korva_fis.inconsistencia_contabilizacao is an updatable
-// view of the current session's rows (inserts through it take the session key by default, deletes
-// through it remove only the session's rows). The key is the backend's process id with its start
-// time, so a later session that gets the same process id does not inherit leftovers.
+// rows live in a table keyed by connection, and korva_fis.inconsistencia_contabilizacao is an
+// updatable view of the current connection's rows (inserts through it take the key by default,
+// deletes through it remove only the connection's rows). The key is the one of the session rows. It
+// was once the backend's process id with its start time as text, which changed with the session's
+// time zone and became the bare process id after SET ROLE: the rows were lost to their own session
+// and could reach a later one with the same process id.
 void createSessionInconsistencies(QSqlDatabase& db)
 {
-    exec(db, QStringLiteral(
-        "CREATE OR REPLACE FUNCTION korva_fis.sessao_atual() RETURNS text LANGUAGE sql STABLE AS $f$ "
-        "SELECT pg_backend_pid()::text || '@' || COALESCE((SELECT CAST(a.backend_start AS text) "
-        "FROM pg_stat_activity a WHERE a.pid = pg_backend_pid()), '') $f$"));
+    exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION korva_fis.sessao_atual() RETURNS text LANGUAGE sql STABLE AS $f$ "
+                            "SELECT korva.conexao_atual()::text $f$"));
     exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao_sessao "
-                            "(sessao TEXT NOT NULL DEFAULT korva_fis.sessao_atual(), %1)")
+                            "(sessao TEXT NOT NULL DEFAULT korva.conexao_registra()::text, %1)")
                  .arg(mapTypes(QLatin1String(kInconsistencyColumns), false)));
+    exec(db, QStringLiteral("ALTER TABLE korva_fis.inconsistencia_contabilizacao_sessao "
+                            "ALTER COLUMN sessao SET DEFAULT korva.conexao_registra()::text"));
     exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_inconsistencia_sessao "
                             "ON korva_fis.inconsistencia_contabilizacao_sessao (sessao)"));
-    exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva_fis.inconsistencia_contabilizacao AS "
+    exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva_fis.inconsistencia_contabilizacao WITH (security_barrier) AS "
                             "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro "
                             "FROM korva_fis.inconsistencia_contabilizacao_sessao "
                             "WHERE sessao = korva_fis.sessao_atual()"));
