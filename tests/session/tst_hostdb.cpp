@@ -6,6 +6,7 @@
 #include "session/hostdb/HostDatabase.h"
 #include "support/TestDatabases.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -540,6 +541,52 @@ private slots:
         value(later.db(), insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 1});
         QCOMPARE(sessionRows(later.db()), QStringList{"*BDE*LANGUAGE=1"});
         QCOMPARE(value(admin, all).toInt(), 1);
+    }
+
+    // The next connection gets the very process id of the backend that ended (through the kernel's
+    // next-process-id counter, which only root may set): none of the ended connection's session rows
+    // or inconsistencies reach it, also as the ERP role, for which the backend's start time is hidden.
+    void sameProcessIdAfterTheConnectionEnded()
+    {
+        if (!onPostgres())
+            QSKIP("one user per SQLite file: the session rows are a plain table there");
+        QFile nextPid(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+        if (!nextPid.open(QIODevice::WriteOnly))
+            QSKIP("the kernel's next process id can be set only by root");
+        nextPid.close();
+        ScratchDatabase s(kBackend, QStringLiteral("samepid"));
+        const QString count = QStringLiteral("SELECT (SELECT COUNT(*) FROM korva.korva_session) + "
+                                             "(SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao)");
+        int pid = 0;
+        {
+            OtherConnection ended(s, QStringLiteral("samepid_a"));
+            pid = ended.pid();
+            QSqlQuery q(ended.db());
+            for (const char* sql : {"SET ROLE korva_user",
+                                    "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)",
+                                    "SELECT korva_fis.pkg_inconsistencia_contabil_registra(1, 10, 'NFE', '1', 'erro A')",
+                                    "SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()"})
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+            QCOMPARE(value(ended.db(), count).toInt(), 2);
+        }
+        for (int i = 0; i < 100 && value(s.db(), QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
+            QTest::qWait(50);
+        // Other processes of the machine may take the id first: a few attempts.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            QVERIFY(nextPid.open(QIODevice::WriteOnly));
+            nextPid.write(QByteArray::number(pid - 1));
+            nextPid.close();
+            OtherConnection later(s, QStringLiteral("samepid_b"));
+            if (later.pid() != pid)
+                continue;
+            QCOMPARE(value(later.db(), count).toInt(), 0);
+            QSqlQuery q(later.db());
+            QVERIFY(q.exec(QStringLiteral("SET ROLE korva_user")));
+            QCOMPARE(value(later.db(), count).toInt(), 0);
+            qInfo("process id %d again after %d attempts", pid, attempt + 1);
+            return;
+        }
+        QSKIP("no new backend got the ended backend's process id: other processes took it first");
     }
 
     // A database made when the session rows were one table shared by every connection gets the
