@@ -173,10 +173,9 @@ void prepareHostSession(QSqlDatabase& db, double company)
          {{QStringLiteral("empresa"), company}});
 }
 
-// The session parameters the module reads and deletes in DBSync. Rows that this session's database
-// left behind earlier (on SQLite, a run that ended before DBSync) are removed first so that they
-// cannot be taken for this run's; on PostgreSQL a connection reaches only its own rows, so the rows of
-// other clerks' sessions are never touched.
+// The session parameters the module reads and deletes in DBSync. Rows left behind earlier (on SQLite,
+// by a run that ended before DBSync) are removed first so that they cannot be taken for this run's. On
+// PostgreSQL the delete reaches only this connection's rows, never another clerk's.
 void writeSessionRows(QSqlDatabase& db, int language, double company)
 {
     exec(db, QStringLiteral("DELETE FROM korva.korva_session WHERE name LIKE '*BDE*%'"));
