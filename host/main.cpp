@@ -105,7 +105,7 @@ struct Command {
         args[0] = args[0] + QLatin1Char(' ') + name;
         if (!parser.parse(args))
             throw UsageError{parser.errorText()};
-        if (parser.isSet(QStringLiteral("help"))) {
+        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
             printLine(stdout, parser.helpText().replace(QStringLiteral("[options]"), name + QStringLiteral(" [options]")));
             return false;
         }
@@ -173,8 +173,9 @@ void prepareHostSession(QSqlDatabase& db, double company)
          {{QStringLiteral("empresa"), company}});
 }
 
-// The session parameters the module reads and deletes in DBSync. Rows the host left behind earlier
-// (a run that ended before DBSync) are removed first so that they cannot be taken for this session's.
+// The session parameters the module reads and deletes in DBSync. Rows left behind earlier (on SQLite,
+// by a run that ended before DBSync) are removed first so that they cannot be taken for this run's. On
+// PostgreSQL the delete reaches only this connection's rows, never another clerk's.
 void writeSessionRows(QSqlDatabase& db, int language, double company)
 {
     exec(db, QStringLiteral("DELETE FROM korva.korva_session WHERE name LIKE '*BDE*%'"));
@@ -232,13 +233,34 @@ private:
     QLibrary m_library;
 };
 
+// What DBSync left in the module: its active language and the parameter list of its database
+// component, found by name among the module's objects.
+QString moduleSessionReport()
+{
+    QObject* moduleWindow = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("KorvaModuleApplication"))
+            moduleWindow = w;
+    QObject* dispatcher = moduleWindow ? moduleWindow->findChild<QObject*>(QStringLiteral("siLangDispatcher_Main")) : nullptr;
+    QObject* database = moduleWindow ? moduleWindow->findChild<QObject*>(QStringLiteral("Database1")) : nullptr;
+    if (!dispatcher || !database)
+        throw korva::Error(QStringLiteral("o módulo não expõe o idioma e os parâmetros da sessão"));
+    QString company;
+    for (const QString& line : database->property("params").toStringList())
+        if (line.section(QLatin1Char('='), 0, 0).compare(QLatin1String("DEFAULT COMPANY"), Qt::CaseInsensitive) == 0) {
+            company = line.section(QLatin1Char('='), 1);
+            break;
+        }
+    return QStringLiteral("LANGUAGE=%1 DEFAULT COMPANY=%2").arg(dispatcher->property("activeLanguage").toInt()).arg(company);
+}
+
 bool anyVisibleWindow()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
 }
 
-int runCommand(const QStringList& arguments)
+int runCommand(const QStringList& arguments, bool hasDisplay)
 {
     Command command(QStringLiteral("run"), QStringLiteral("Opens the product addressing screen of the module."));
     command.parser.addOptions({
@@ -246,12 +268,20 @@ int runCommand(const QStringList& arguments)
         {QStringLiteral("company"), QStringLiteral("Default company of the session (default 1)."), QStringLiteral("code")},
         {QStringLiteral("modeless"), QStringLiteral("Shows the screen without blocking; ends when its window is closed.")},
         {QStringLiteral("module"), QStringLiteral("Path of the module library (default: beside the host, else the build tree; env KORVA_MODULE)."), QStringLiteral("file")},
+        {QStringLiteral("sync-only"), QStringLiteral("Hands the session over (DBSync), prints the language and company the module took "
+                                                     "(LANGUAGE=N DEFAULT COMPANY=C) and ends without a window; needs no display.")},
     });
     if (!command.parse(arguments))
         return 0;
     const int language = integerOption(command.parser, QStringLiteral("language"), 1, 0);
     const double company = numberOption(command.parser, QStringLiteral("company"), 1, 1);
     const bool modeless = command.parser.isSet(QStringLiteral("modeless"));
+    const bool syncOnly = command.parser.isSet(QStringLiteral("sync-only"));
+    if (!hasDisplay && !syncOnly) {
+        printLine(stderr, QStringLiteral("korva-host run: sem display (DISPLAY/WAYLAND_DISPLAY); use 'xvfb-run -a korva-host run' "
+                                         "ou gere o PDF com 'korva-host render --pdf ARQUIVO'"));
+        return 2;
+    }
 
     HostConnection host(command.databaseUrl());
     if (command.usesDemoDatabase())
@@ -265,8 +295,11 @@ int runCommand(const QStringList& arguments)
     std::optional<QString> failure;
     try {
         module.dbSync(nullptr, kHostConnection.toUtf8().constData(), nullptr);
-        module.showScreen(nullptr, !modeless);
-        if (modeless && anyVisibleWindow()) {
+        if (syncOnly)
+            printLine(stdout, moduleSessionReport());
+        else
+            module.showScreen(nullptr, !modeless);
+        if (!syncOnly && modeless && anyVisibleWindow()) {
             // The module's windows are its own; wait until none of them is visible any more.
             QTimer poll;
             QObject::connect(&poll, &QTimer::timeout, [] {
@@ -382,15 +415,11 @@ int main(int argc, char** argv)
         printLine(stdout, QStringLiteral("korva-host " KORVA_VERSION));
         return 0;
     }
-    // Only `run` shows windows; the other commands work without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay()) {
-        if (commandName == QLatin1String("run")) {
-            printLine(stderr, QStringLiteral("korva-host run: sem display (DISPLAY/WAYLAND_DISPLAY); use 'xvfb-run -a korva-host run' "
-                                             "ou gere o PDF com 'korva-host render --pdf ARQUIVO'"));
-            return 2;
-        }
+    // Without a display every command runs on the offscreen platform; `run` refuses to open its screen
+    // there, but only once its options are read, so that its --help and --sync-only still work.
+    const bool displayAvailable = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || hasDisplay();
+    if (!displayAvailable)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korva-host"));
@@ -404,7 +433,7 @@ int main(int argc, char** argv)
 
     try {
         if (commandName == QLatin1String("run"))
-            return runCommand(arguments);
+            return runCommand(arguments, displayAvailable);
         if (commandName == QLatin1String("init-schema"))
             return initSchemaCommand(arguments);
         if (commandName == QLatin1String("seed"))

@@ -12,8 +12,9 @@
  *
  * The connection is the name of an open QSqlDatabase connection of the host, in the same process and
  * on the same (GUI) thread. The module adopts it and never opens or closes it. Before DBSync the host
- * writes its session parameters as rows of korva.korva_session whose name starts with "*BDE*"; DBSync
- * reads and deletes them.
+ * writes its session parameters, on the connection it hands over, as rows of korva.korva_session whose
+ * name starts with "*BDE*"; DBSync reads and deletes them. On PostgreSQL each connection sees only the
+ * rows it wrote itself.
  *
  * Failures leave the entry points as C++ exceptions (korva::Error and its subclasses, with the message
  * text; all derive from std::exception), so host and module must share the C++ runtime. An unknown or

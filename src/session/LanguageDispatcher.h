@@ -9,6 +9,8 @@ namespace korva {
 // 3 "English"); every screen linked to the dispatcher shows its texts in the active language.
 class LanguageDispatcher : public QObject {
     Q_OBJECT
+    // Read by name by a host that checks what DBSync handed over (korva-host run --sync-only).
+    Q_PROPERTY(int activeLanguage READ activeLanguage NOTIFY languageChanged)
 public:
     explicit LanguageDispatcher(QObject* parent = nullptr);
 

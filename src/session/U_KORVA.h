@@ -39,7 +39,7 @@ QVariant EmpresaAtual(Session& session);
 QDateTime DataHoraServidor(Session& session);
 
 // Hands the host's session parameters over: reads the rows of korva.korva_session whose name begins
-// with "*BDE*" (ordered by n_value), returns one "name=value" line per row, each ended by "\r\n", with
+// with "*BDE*" (ordered by n_value; on PostgreSQL only the rows that this connection wrote), returns one "name=value" line per row, each ended by "\r\n", with
 // every "*BDE*" removed from the name, then deletes those rows. Nothing is deleted when reading fails;
 // when the delete fails the error propagates and no text is returned.
 QString ParametrosSessao(Session& session);

@@ -10,6 +10,7 @@
 
 #include "LoadedModule.h"
 #include "core/Errors.h"
+#include "session/hostdb/HostDatabase.h"
 #include "support/TestDatabases.h"
 
 #include <QAbstractButton>
@@ -47,6 +48,14 @@ QObject* dispatcher()
 }
 
 
+// The parameter list that DBSync gave the module's database component.
+QStringList moduleParams()
+{
+    QWidget* window = topLevel(QStringLiteral("KorvaModuleApplication"));
+    QObject* database = window ? window->findChild<QObject*>(QStringLiteral("Database1")) : nullptr;
+    return database ? database->property("params").toStringList() : QStringList{QStringLiteral("no Database1")};
+}
+
 // Texts that Qt itself gives widgets: a message box's Yes button and the first entry of an edit's
 // context menu.
 QStringList qtTexts()
@@ -80,6 +89,7 @@ private slots:
     void dbSyncTakesSessionRowsAndLanguage();
     void dbSyncRefusesUnknownConnectionAndChangesNothing();
     void secondDbSyncWithoutRowsFallsBackToPortuguese();
+    void dbSyncTakesOnlyItsConnectionsRows();
     void languageEntryThatIsNotANumber_data();
     void languageEntryThatIsNotANumber();
     void failedSessionReadKeepsLanguage();
@@ -242,6 +252,50 @@ void TestModuleHost::dbSyncTakesSessionRowsAndLanguage()
     QCOMPARE(sessionRowCount(QStringLiteral("HOST OWN ROW")), 1);
     QCOMPARE(activeLanguage(), 2);
     m_db->exec(QStringLiteral("DELETE FROM korva.korva_session"));
+}
+
+// Another clerk's session wrote its rows a moment earlier and has not handed them over yet: DBSync on
+// this connection takes only this connection's rows, and the other session's stay for its own DBSync.
+void TestModuleHost::dbSyncTakesOnlyItsConnectionsRows()
+{
+    if (!onPostgres())
+        QSKIP("one user per SQLite file: the session rows are a plain table there");
+    const QString otherName = QStringLiteral("other_clerk");
+    {
+        QSqlDatabase other = korva::hostdb::openConnection(m_db->url(), otherName);
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES "
+                                      "('*BDE*LANGUAGE', '2', 1), ('*BDE*DEFAULT COMPANY', '20', 2)")));
+        writeSessionRows({{"*BDE*LANGUAGE", "3"}, {"*BDE*DEFAULT COMPANY", "7"}});
+
+        m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+        QCOMPARE(activeLanguage(), 3);
+        QVERIFY(moduleParams().contains(QStringLiteral("DEFAULT COMPANY=7")));
+        QVERIFY(!moduleParams().contains(QStringLiteral("DEFAULT COMPANY=20")));
+        QCOMPARE(sessionRowCount(QStringLiteral("*BDE*%")), 0);
+        QVERIFY(q.exec(QStringLiteral("SELECT name, c_value FROM korva.korva_session ORDER BY n_value")));
+        QStringList left;
+        while (q.next())
+            left << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        QCOMPARE(left, (QStringList{"*BDE*LANGUAGE=2", "*BDE*DEFAULT COMPANY=20"}));
+
+        // The other session has ended: a new connection, which the module adopts next, finds none of
+        // its rows.
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(otherName);
+    {
+        QSqlDatabase later = korva::hostdb::openConnection(m_db->url(), otherName);
+        m_module.dbSync(nullptr, otherName.toUtf8().constData(), nullptr);
+        const int language = activeLanguage();
+        const QStringList params = moduleParams();
+        m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+        later.close();
+        QCOMPARE(language, 1);
+        QCOMPARE(params, QStringList());
+    }
+    QSqlDatabase::removeDatabase(otherName);
 }
 
 void TestModuleHost::dbSyncRefusesUnknownConnectionAndChangesNothing()

@@ -1,11 +1,12 @@
 // Host database objects, on SQLite (tst_hostdb) and on PostgreSQL (tst_hostdb_pg): schema, host
 // routines and the deterministic generator on both; on SQLite alone, the upgrade of an old inconsistency
 // table, the role check and the clock functions; on PostgreSQL alone, the application role, per-session
-// inconsistencies and the password kept out of the server's error texts.
+// inconsistencies and session rows, and the password kept out of the server's error texts.
 #include "core/Errors.h"
 #include "session/hostdb/HostDatabase.h"
 #include "support/TestDatabases.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,6 +47,36 @@ QVariant value(QSqlDatabase db, const QString& sql, const QVariantList& binds = 
         throw korva::DatabaseError(q.lastError().text() + QStringLiteral(": ") + sql);
     return q.next() ? q.value(0) : QVariant();
 }
+
+// The session rows that a connection sees, as name=value in their order.
+QStringList sessionRows(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name, c_value FROM korva.korva_session ORDER BY n_value, name")))
+        throw korva::DatabaseError(q.lastError().text());
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+    return rows;
+}
+
+// A second connection to a scratch database, closed and removed at the end of the scope.
+class OtherConnection {
+public:
+    OtherConnection(const ScratchDatabase& s, const QString& name) : m_name(name), m_db(hostdb::openConnection(s.url(), name)) {}
+    ~OtherConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return m_db; }
+    int pid() const { return value(m_db, QStringLiteral("SELECT pg_backend_pid()")).toInt(); }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
 
 QString errorOf(QSqlDatabase db, const QString& sql, const QVariantList& binds = {})
 {
@@ -390,11 +421,15 @@ private slots:
             QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()"),
             QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_zera_inconsistencia()"),
             QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao"),
+            QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"),
+            QStringLiteral("SELECT COUNT(*) FROM korva.korva_session"),
             QStringLiteral("DELETE FROM korva.korva_session WHERE name LIKE '*BDE*%'"),
         };
         for (const QString& sql : allowed)
             QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
         QVERIFY(!q.exec(QStringLiteral("DELETE FROM korva_mat.almoxarifado")));
+        // Other connections' session rows are out of reach: the role has no right on their table.
+        QVERIFY(!q.exec(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session_conexao")));
         QVERIFY(q.exec(QStringLiteral("RESET ROLE")));
     }
 
@@ -421,11 +456,162 @@ private slots:
             b.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("sessions_b"));
+        // Still the session's own after a change of its time zone and of its role (the key once
+        // changed with both).
+        QVERIFY(qa.exec(QStringLiteral("SET TIME ZONE 'Asia/Tokyo'")));
+        QVERIFY(qa.exec(QStringLiteral("SET ROLE korva_user")));
         QVERIFY(qa.exec(QStringLiteral("SELECT chave, descricao_erro FROM korva_fis.inconsistencia_contabilizacao")));
         QVERIFY(qa.next());
         QCOMPARE(qa.value(0).toInt(), 10);
         QCOMPARE(qa.value(1).toString(), QStringLiteral("erro A"));
         QVERIFY(!qa.next());
+        QVERIFY(qa.exec(QStringLiteral("RESET ROLE")));
+        QVERIFY(qa.exec(QStringLiteral("SET TIME ZONE LOCAL")));
+    }
+
+    // Clerks writing and handing over their session rows at the same time: each connection sees and
+    // deletes only the rows it wrote, whatever the others do in between, also after SET ROLE.
+    void sessionRowsArePerConnection()
+    {
+        if (!onPostgres())
+            QSKIP("one user per SQLite file: the session rows are a plain table there");
+        ScratchDatabase s(kBackend, QStringLiteral("rows"));
+        QSqlDatabase a = s.db();
+        OtherConnection b(s, QStringLiteral("rows_b"));
+        OtherConnection c(s, QStringLiteral("rows_c"));
+        const QString insert = QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (?, ?, ?)");
+        value(a, insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1});
+        value(b.db(), insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1});
+        value(b.db(), insert, {QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("20"), 2});
+        value(a, insert, {QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("10"), 2});
+        QCOMPARE(sessionRows(c.db()), QStringList());
+
+        // B hands over as the ERP role: its own two rows, nothing of A's.
+        QSqlQuery qb(b.db());
+        QVERIFY(qb.exec(QStringLiteral("SET ROLE korva_user")));
+        QCOMPARE(sessionRows(b.db()), (QStringList{"*BDE*LANGUAGE=2", "*BDE*DEFAULT COMPANY=20"}));
+        QVERIFY(qb.exec(QStringLiteral("DELETE FROM korva.korva_session WHERE name LIKE '*BDE*%'")));
+        QCOMPARE(qb.numRowsAffected(), 2);
+        QVERIFY(qb.exec(QStringLiteral("RESET ROLE")));
+
+        QCOMPARE(sessionRows(a), (QStringList{"*BDE*LANGUAGE=3", "*BDE*DEFAULT COMPANY=10"}));
+        // C's delete of everything it can reach touches nobody else's rows.
+        QSqlQuery qc(c.db());
+        QVERIFY(qc.exec(QStringLiteral("DELETE FROM korva.korva_session")));
+        QCOMPARE(qc.numRowsAffected(), 0);
+        QCOMPARE(sessionRows(a).size(), 2);
+        QCOMPARE(value(a, QStringLiteral("SELECT COUNT(*) FROM korva.korva_session_conexao")).toInt(), 2);
+    }
+
+    // Rows of a connection that ended never reach a later one: not a new connection, and not the next
+    // client of the same backend (same process id) after the pooler's DISCARD ALL. They are removed
+    // when the next connection writes its first row.
+    void sessionRowsOfAnEndedConnectionReachNoLaterOne()
+    {
+        if (!onPostgres())
+            QSKIP("one user per SQLite file: the session rows are a plain table there");
+        ScratchDatabase s(kBackend, QStringLiteral("ended"));
+        QSqlDatabase admin = s.db();
+        const QString insert = QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (?, ?, ?)");
+        const QString all = QStringLiteral("SELECT COUNT(*) FROM korva.korva_session_conexao");
+        int endedPid = 0;
+        {
+            OtherConnection ended(s, QStringLiteral("ended_a"));
+            endedPid = ended.pid();
+            value(ended.db(), insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1});
+        }
+        QCOMPARE(value(admin, all).toInt(), 1);
+        // The backend ends a moment after the client closed: only then are its rows those of an ended
+        // connection.
+        for (int i = 0; i < 100 && value(admin, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {endedPid}).toInt() > 0; ++i)
+            QTest::qWait(50);
+
+        OtherConnection later(s, QStringLiteral("ended_b"));
+        QCOMPARE(sessionRows(later.db()), QStringList());
+        value(later.db(), insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1});
+        QCOMPARE(sessionRows(later.db()), QStringList{"*BDE*LANGUAGE=2"});
+        QCOMPARE(value(admin, all).toInt(), 1);
+
+        // The same backend serves a new client.
+        const int pid = later.pid();
+        QSqlQuery q(later.db());
+        QVERIFY(q.exec(QStringLiteral("DISCARD ALL")));
+        QCOMPARE(later.pid(), pid);
+        QCOMPARE(sessionRows(later.db()), QStringList());
+        value(later.db(), insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 1});
+        QCOMPARE(sessionRows(later.db()), QStringList{"*BDE*LANGUAGE=1"});
+        QCOMPARE(value(admin, all).toInt(), 1);
+    }
+
+    // The next connection gets the very process id of the backend that ended (through the kernel's
+    // next-process-id counter, which only root may set): none of the ended connection's session rows
+    // or inconsistencies reach it, also as the ERP role, for which the backend's start time is hidden.
+    void sameProcessIdAfterTheConnectionEnded()
+    {
+        if (!onPostgres())
+            QSKIP("one user per SQLite file: the session rows are a plain table there");
+        QFile nextPid(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+        if (!nextPid.open(QIODevice::WriteOnly))
+            QSKIP("the kernel's next process id can be set only by root");
+        nextPid.close();
+        ScratchDatabase s(kBackend, QStringLiteral("samepid"));
+        const QString count = QStringLiteral("SELECT (SELECT COUNT(*) FROM korva.korva_session) + "
+                                             "(SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao)");
+        int pid = 0;
+        {
+            OtherConnection ended(s, QStringLiteral("samepid_a"));
+            pid = ended.pid();
+            QSqlQuery q(ended.db());
+            for (const char* sql : {"SET ROLE korva_user",
+                                    "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)",
+                                    "SELECT korva_fis.pkg_inconsistencia_contabil_registra(1, 10, 'NFE', '1', 'erro A')",
+                                    "SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()"})
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+            QCOMPARE(value(ended.db(), count).toInt(), 2);
+        }
+        for (int i = 0; i < 100 && value(s.db(), QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
+            QTest::qWait(50);
+        // Other processes of the machine may take the id first: a few attempts.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            QVERIFY(nextPid.open(QIODevice::WriteOnly));
+            nextPid.write(QByteArray::number(pid - 1));
+            nextPid.close();
+            OtherConnection later(s, QStringLiteral("samepid_b"));
+            if (later.pid() != pid)
+                continue;
+            QCOMPARE(value(later.db(), count).toInt(), 0);
+            QSqlQuery q(later.db());
+            QVERIFY(q.exec(QStringLiteral("SET ROLE korva_user")));
+            QCOMPARE(value(later.db(), count).toInt(), 0);
+            qInfo("process id %d again after %d attempts", pid, attempt + 1);
+            return;
+        }
+        QSKIP("no new backend got the ended backend's process id: other processes took it first");
+    }
+
+    // A database made when the session rows were one table shared by every connection gets the
+    // per-connection rows; its leftover rows, which belong to no connection that can be told, go.
+    void sharedSessionTableIsReplacedOnInstall()
+    {
+        if (!onPostgres())
+            QSKIP("the shared table of the server: PostgreSQL only");
+        ScratchDatabase s(kBackend, QStringLiteral("oldrows"));
+        QSqlDatabase db = s.db();
+        s.exec(QStringLiteral("DROP VIEW korva.korva_session"));
+        s.exec(QStringLiteral("CREATE TABLE korva.korva_session (name TEXT NOT NULL, c_value TEXT, n_value INTEGER)"));
+        s.exec(QStringLiteral("CREATE INDEX ix_korva_session_name ON korva.korva_session (name)"));
+        s.exec(QStringLiteral("GRANT INSERT, UPDATE, DELETE ON korva.korva_session TO korva_user"));
+        s.exec(QStringLiteral("INSERT INTO korva.korva_session VALUES ('*BDE*LANGUAGE', '2', 1)"));
+
+        hostdb::installSchema(db);
+        const QString kind = QStringLiteral("SELECT c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                            "WHERE n.nspname = 'korva' AND c.relname = 'korva_session'");
+        QCOMPARE(value(db, kind).toString(), QStringLiteral("v"));
+        QCOMPARE(sessionRows(db), QStringList());
+        s.exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"));
+        // Repeated: the connection's own rows stay.
+        hostdb::installSchema(db);
+        QCOMPARE(sessionRows(db), QStringList{"*BDE*LANGUAGE=3"});
     }
 
     // The driver's text may quote parts of the URL; none of them may show the password.

@@ -5,6 +5,7 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
+#include "session/hostdb/HostDatabase.h"
 #include "support/TestDatabases.h"
 #include "support/TestSession.h"
 
@@ -151,6 +152,36 @@ private slots:
         QCOMPARE(korva::ParametrosSessao(*session), QString());
         QCOMPARE(statements.size(), 2);
         QVERIFY(statements.last().startsWith(QLatin1String("delete from korva.korva_session")));
+    }
+
+    // Two clerks on one server, their hand-overs interleaved: each reads and deletes only the rows that
+    // its own connection wrote.
+    void parametrosSessaoOfTwoConnections()
+    {
+        if (m_backend != korva::test::ScratchDatabase::Backend::Postgres)
+            QSKIP("one user per SQLite file: the session rows are a plain table there");
+        const QString otherName = QStringLiteral("tst_ukorva_other");
+        {
+            QSqlDatabase other = korva::hostdb::openConnection(host->url(), otherName);
+            std::unique_ptr<korva::Session> otherSession = korva::test::adoptedSession(otherName);
+            const auto write = [](QSqlDatabase db, const QString& values) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ") + values),
+                         qPrintable(q.lastError().text()));
+            };
+            write(host->db(), QStringLiteral("('*BDE*LANGUAGE', '3', 1)"));
+            write(other, QStringLiteral("('*BDE*LANGUAGE', '2', 1), ('*BDE*DEFAULT COMPANY', '20', 2)"));
+            write(host->db(), QStringLiteral("('*BDE*DEFAULT COMPANY', '10', 2)"));
+
+            QCOMPARE(korva::ParametrosSessao(*session), QStringLiteral("LANGUAGE=3\r\nDEFAULT COMPANY=10\r\n"));
+            write(host->db(), QStringLiteral("('*BDE*LANGUAGE', '1', 1)"));
+            QCOMPARE(korva::ParametrosSessao(*otherSession), QStringLiteral("LANGUAGE=2\r\nDEFAULT COMPANY=20\r\n"));
+            QCOMPARE(korva::ParametrosSessao(*otherSession), QString());
+            QCOMPARE(korva::ParametrosSessao(*session), QStringLiteral("LANGUAGE=1\r\n"));
+            otherSession.reset();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(otherName);
     }
 
     // Without a usable connection: the logo gives none quietly, the others report the failure.

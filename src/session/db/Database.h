@@ -19,6 +19,8 @@ class Query;
 // own from its parameters and the settings, running the after-connect handler on it.
 class Database : public QObject {
     Q_OBJECT
+    // Read by name by a host that checks what DBSync handed over (korva-host run --sync-only).
+    Q_PROPERTY(QStringList params READ params)
 public:
     explicit Database(QObject* parent = nullptr);
     ~Database() override; // closes datasets; drops an adopted connection; closes an own one

@@ -1,6 +1,7 @@
 #include "core/Errors.h"
 #include "session/hostdb/HostDbInternal.h"
 
+#include <QSqlError>
 #include <QStringList>
 #include <QThread>
 
@@ -17,9 +18,11 @@ struct Table {
     const char* columns;
 };
 
+// The session parameters that the host leaves for the module: a plain table on SQLite, the columns of
+// each connection's own rows on PostgreSQL (createSessionRows).
+const char* const kSessionRowColumns = "name TEXT NOT NULL, c_value TEXT, n_value INTEGER";
+
 const Table kTables[] = {
-    {"korva", "korva_session",
-     "name TEXT NOT NULL, c_value TEXT, n_value INTEGER"},
     // Known error texts: the first pattern (LIKE, compared in lower case) by priority gives the user text.
     {"korva", "mensagem_erro",
      "id_mensagem INTEGER PRIMARY KEY, padrao TEXT NOT NULL, mensagem TEXT NOT NULL, prioridade INTEGER NOT NULL"},
@@ -62,7 +65,6 @@ struct Index {
 
 // What the addressing report's detail statement and the code look-ups reach by.
 const Index kIndexes[] = {
-    {"korva", "korva_session", "ix_korva_session_name", "name", false},
     {"korva", "posicao_etiqueta", "ix_posicao_etiqueta_endereco", "id_endereco_almoxarifado", false},
     {"korva", "posicao_etiqueta", "ix_posicao_etiqueta_almox_camara", "codigo_almoxarifado, id_camara", false},
     {"korva_mat", "camara", "ux_camara_codigo", "codigo_camara", true},
@@ -221,23 +223,107 @@ BEGIN
 END $f$)SQL",
 };
 
+// Many clerks share one server, and each host connection must find only the session rows it wrote
+// itself. The rows live in korva.korva_session_conexao under the key of the connection that wrote
+// them, and korva.korva_session is a view of the current connection's rows: the host's plain insert
+// through it takes the key by default, and selects and deletes through it reach only that
+// connection's rows.
+//
+// The key is the object id of a temporary marker table that the connection creates with its first
+// row. The marker lives exactly as long as the connection (or until the connection discards its
+// temporary objects, as a pooler does between two clients), and the server never hands out an object
+// id that a live object holds; rows whose marker is gone belong to a connection that ended, and each
+// new connection removes them before it makes its own marker. So no row reaches a later connection,
+// even one with the same backend process id or on the same backend. Unlike the backend's start time
+// in pg_stat_activity, the marker stays readable after SET ROLE and needs no statistics privilege.
+void createSessionRows(QSqlDatabase& db)
+{
+    const QStringList statements = {
+        // Null until the connection wrote its first row: a fresh connection sees no rows at all.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION korva.conexao_atual() RETURNS oid LANGUAGE sql STABLE AS $f$
+  SELECT to_regclass('pg_temp.korva_conexao')::oid $f$)SQL"),
+
+        // Security definer, so that the ERP role needs neither the right to create temporary tables nor
+        // any right on the rows of other connections: all it can do is mark its own connection and
+        // remove the rows of connections that ended. Rows locked by another transaction are left for a
+        // later call.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION korva.conexao_registra() RETURNS oid
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+  v_conexao oid := korva.conexao_atual();
+BEGIN
+  IF v_conexao IS NULL THEN
+    DELETE FROM korva.korva_session_conexao s
+     WHERE s.ctid IN (SELECT t.ctid FROM korva.korva_session_conexao t
+                       WHERE NOT EXISTS (SELECT 1 FROM pg_class c
+                                          WHERE c.oid = t.conexao AND c.relpersistence = 't')
+                         FOR UPDATE SKIP LOCKED);
+    CREATE TEMPORARY TABLE korva_conexao ();
+    v_conexao := korva.conexao_atual();
+  END IF;
+  RETURN v_conexao;
+END $f$)SQL"),
+        QStringLiteral("REVOKE ALL ON FUNCTION korva.conexao_registra() FROM PUBLIC"),
+
+        QStringLiteral("CREATE TABLE IF NOT EXISTS korva.korva_session_conexao "
+                       "(conexao OID NOT NULL DEFAULT korva.conexao_registra(), %1)")
+            .arg(mapTypes(QLatin1String(kSessionRowColumns), false)),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_korva_session_conexao ON korva.korva_session_conexao (conexao)"),
+
+        // Databases made when the rows were one table shared by all connections: its rows belong to no
+        // connection that can be told, so they go with it.
+        QStringLiteral(R"SQL(DO $u$ BEGIN
+  IF EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+              WHERE n.nspname = 'korva' AND c.relname = 'korva_session' AND c.relkind = 'r') THEN
+    DROP TABLE korva.korva_session;
+  END IF;
+END $u$)SQL"),
+
+        // A security barrier, so that no function in a caller's own condition sees other connections'
+        // rows before the view's filter has run.
+        QStringLiteral("CREATE OR REPLACE VIEW korva.korva_session WITH (security_barrier) AS "
+                       "SELECT name, c_value, n_value FROM korva.korva_session_conexao "
+                       "WHERE conexao = korva.conexao_atual() WITH CHECK OPTION"),
+    };
+    // One transaction: a connection that writes its rows meanwhile finds the old table or the new
+    // view, never neither.
+    if (!db.transaction())
+        throw DatabaseError(db.lastError().text());
+    struct Rollback {
+        QSqlDatabase& db;
+        bool done = false;
+        ~Rollback()
+        {
+            if (!done)
+                db.rollback();
+        }
+    } rollback{db};
+    for (const QString& sql : statements)
+        exec(db, sql);
+    if (!db.commit())
+        throw DatabaseError(db.lastError().text());
+    rollback.done = true;
+}
+
 // On the server every session sees only its own inconsistencies, as the host's postings expect: the
-// rows live in a table keyed by session, and korva_fis.inconsistencia_contabilizacao is an updatable
-// view of the current session's rows (inserts through it take the session key by default, deletes
-// through it remove only the session's rows). The key is the backend's process id with its start
-// time, so a later session that gets the same process id does not inherit leftovers.
+// rows live in a table keyed by connection, and korva_fis.inconsistencia_contabilizacao is an
+// updatable view of the current connection's rows (inserts through it take the key by default,
+// deletes through it remove only the connection's rows). The key is the one of the session rows. It
+// was once the backend's process id with its start time as text, which changed with the session's
+// time zone and became the bare process id after SET ROLE: the rows were lost to their own session
+// and could reach a later one with the same process id.
 void createSessionInconsistencies(QSqlDatabase& db)
 {
-    exec(db, QStringLiteral(
-        "CREATE OR REPLACE FUNCTION korva_fis.sessao_atual() RETURNS text LANGUAGE sql STABLE AS $f$ "
-        "SELECT pg_backend_pid()::text || '@' || COALESCE((SELECT CAST(a.backend_start AS text) "
-        "FROM pg_stat_activity a WHERE a.pid = pg_backend_pid()), '') $f$"));
+    exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION korva_fis.sessao_atual() RETURNS text LANGUAGE sql STABLE AS $f$ "
+                            "SELECT korva.conexao_atual()::text $f$"));
     exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao_sessao "
-                            "(sessao TEXT NOT NULL DEFAULT korva_fis.sessao_atual(), %1)")
+                            "(sessao TEXT NOT NULL DEFAULT korva.conexao_registra()::text, %1)")
                  .arg(mapTypes(QLatin1String(kInconsistencyColumns), false)));
+    exec(db, QStringLiteral("ALTER TABLE korva_fis.inconsistencia_contabilizacao_sessao "
+                            "ALTER COLUMN sessao SET DEFAULT korva.conexao_registra()::text"));
     exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_inconsistencia_sessao "
                             "ON korva_fis.inconsistencia_contabilizacao_sessao (sessao)"));
-    exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva_fis.inconsistencia_contabilizacao AS "
+    exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva_fis.inconsistencia_contabilizacao WITH (security_barrier) AS "
                             "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro "
                             "FROM korva_fis.inconsistencia_contabilizacao_sessao "
                             "WHERE sessao = korva_fis.sessao_atual()"));
@@ -260,6 +346,7 @@ void grantApplicationRole(QSqlDatabase& db)
         QStringLiteral("GRANT INSERT, UPDATE, DELETE ON korva.korva_session, korva_fis.inconsistencia_contabilizacao "
                        "TO korva_user"),
         QStringLiteral("REVOKE ALL ON korva_fis.inconsistencia_contabilizacao_sessao FROM korva_user"),
+        QStringLiteral("REVOKE ALL ON korva.korva_session_conexao FROM korva_user"),
         QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO korva_user").arg(schemas),
         QStringLiteral("DO $r$ BEGIN "
                        "IF NOT pg_has_role(current_user, 'korva_user', 'MEMBER') THEN "
@@ -287,7 +374,10 @@ void grantApplicationRole(QSqlDatabase& db)
 void installSqliteSchema(QSqlDatabase& db)
 {
     createTablesAndIndexes(db, true);
-    // The embedded database serves one user: a plain table.
+    // The embedded database serves one user: plain tables for the session rows and the inconsistencies.
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva.korva_session (%1)")
+                 .arg(mapTypes(QLatin1String(kSessionRowColumns), true)));
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS korva.ix_korva_session_name ON korva_session (name)"));
     const QString inconsistencyColumns = mapTypes(QLatin1String(kInconsistencyColumns), true);
     exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao (%1)").arg(inconsistencyColumns));
     // Databases made when the date column was declared as plain text get the declared timestamp, rows kept.
@@ -323,6 +413,7 @@ void installPostgresSchema(QSqlDatabase& db)
     for (const char* schema : kSchemas)
         exec(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QLatin1String(schema)));
     createTablesAndIndexes(db, false);
+    createSessionRows(db);
     createSessionInconsistencies(db);
     exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva.v_posicao_etiqueta AS SELECT %1 FROM korva.posicao_etiqueta")
                  .arg(QLatin1String(kViewColumns)));
