@@ -37,7 +37,7 @@ private slots:
     {
         KORVA_REQUIRE_TEST_BACKEND();
         QVERIFY(m_dir.isValid());
-        // The message the module shows when its error form cannot translate the failure.
+        // A plain message box stands for the module's error form: one box per failure handed to it.
         korva::setExceptionHandler([](std::exception_ptr e) {
             QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Erro"), korva::exceptionMessage(e));
         });

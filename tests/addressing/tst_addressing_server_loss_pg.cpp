@@ -195,6 +195,7 @@ private slots:
     {
         QFETCH(bool, serverHalted);
         QFETCH(int, afterPages);
+        // What the module shows when its error form cannot reach the server to translate a failure.
         korva::setExceptionHandler([](std::exception_ptr e) {
             QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Erro"), korva::exceptionMessage(e));
         });
