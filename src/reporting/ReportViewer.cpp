@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -85,9 +86,8 @@ void ReportViewer::generate()
         while (!m_run->isFinished() && m_run->document()->finishedPageCount() < 1)
             m_run->step(FirstPageBudgetMs, 1);
     } catch (...) {
-        m_run.reset();
-        pagesArrived();
-        throw;
+        layoutFailed(std::current_exception());
+        return;
     }
     pagesArrived();
     showPage(0, true);
@@ -119,20 +119,12 @@ void ReportViewer::layoutSlice()
         m_sliceTimer.stop();
         return;
     }
-    bool failed = false;
     try {
         m_run->step(SliceMs);
     } catch (...) {
-        failed = true;
-        m_sliceTimer.stop();
-        m_run->cancel();
-        m_run.reset();
-        pagesArrived();
-        updateStatus();
-        korva::handleException(std::current_exception());
-    }
-    if (failed)
+        layoutFailed(std::current_exception());
         return;
+    }
     const bool finished = m_run->isFinished();
     if (finished) {
         m_sliceTimer.stop();
@@ -166,6 +158,28 @@ void ReportViewer::pagesArrived()
     viewport()->update();
 }
 
+void ReportViewer::layoutFailed(std::exception_ptr error)
+{
+    m_sliceTimer.stop();
+    m_slicesAfterPaint = false;
+    m_run.reset();
+    // The pages made before the failure end where the failure struck, under a normal footer: shown,
+    // printed or searched, they would pass for the whole report.
+    m_document.reset();
+    m_glyphs.clear();
+    m_page = 0;
+    m_pendingPage = -1;
+    m_knownPages = 0;
+    updateScrollBars();
+    viewport()->update();
+    emit pageChanged();
+    updateStatus();
+    if (isSignalConnected(QMetaMethod::fromSignal(&ReportViewer::generationFailed)))
+        emit generationFailed(error);
+    else
+        korva::handleException(error);
+}
+
 void ReportViewer::stopGeneration()
 {
     m_sliceTimer.stop();
@@ -189,11 +203,8 @@ void ReportViewer::finishGeneration()
         const korva::WaitCursor busy;
         m_run->runToEnd();
     } catch (...) {
-        m_run->cancel();
-        m_run.reset();
-        pagesArrived();
-        updateStatus();
-        throw;
+        layoutFailed(std::current_exception());
+        return;
     }
     m_run.reset();
     pagesArrived();
@@ -362,6 +373,8 @@ void ReportViewer::print()
     if (!m_report || !m_document)
         return;
     finishGeneration();
+    if (!m_document)
+        return; // the layout failed, and has been reported
     QPrinter printer(QPrinter::HighResolution);
     if (!m_report->execPrintDialog(printer, this, pageCount()))
         return;

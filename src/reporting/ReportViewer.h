@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <climits>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,9 @@ class Report;
 // to the requested page as it arrives (or to the last page if the report turns out shorter);
 // once the layout is complete, page numbers outside the report are clamped to its first and last
 // pages. The viewer never takes the focus: the keys belong to the window around it.
+//
+// A layout that fails leaves nothing behind: the pages made before the failure are dropped, so no
+// truncated report can be shown, paged, printed or searched as if it were the whole one.
 class ReportViewer : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -41,8 +45,9 @@ public:
     korva::report::Report* report() const { return m_report; }
 
     // Starts laying out the attached report; returns once the first page is ready (or the layout
-    // ended). Throws what the layout throws during that first slice; failures of later slices go
-    // to the application-wide exception handler and end the layout with the pages made so far.
+    // ended). A failure of the layout, in this first slice or in a later one, drops every page and
+    // is passed on by generationFailed (to the application-wide exception handler when nothing is
+    // connected to it); it is never thrown.
     void generate();
     // Shows an already laid-out document.
     void setDocument(std::shared_ptr<const korva::report::Document> document);
@@ -50,7 +55,7 @@ public:
     // Stops a layout in progress; the pages made so far stay.
     void stopGeneration();
     bool isGenerating() const { return m_run != nullptr; }
-    // Lays out the rest of the report at once.
+    // Lays out the rest of the report at once; a failure goes as in generate().
     void finishGeneration();
 
     // Pages that can be shown now (every page once the layout is complete).
@@ -73,7 +78,8 @@ public:
     // Device pixels per millimetre of the page as shown.
     double pixelsPerMm() const;
 
-    // Print dialog, then the whole report on the chosen printer (the layout is finished first).
+    // Print dialog, then the whole report on the chosen printer (the layout is finished first; when
+    // that fails nothing is printed).
     void print();
 
     // Painted over the page shown (search highlights): painter at the page's top-left corner.
@@ -84,6 +90,8 @@ signals:
     void pageChanged();
     void statusChanged();
     void generationFinished();
+    // The layout failed and its pages are gone; the receiver reports `error`, once.
+    void generationFailed(std::exception_ptr error);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,6 +100,7 @@ protected:
 
 private:
     void layoutSlice();
+    void layoutFailed(std::exception_ptr error);
     void startSlicesAfterPaint();
     void pagesArrived();
     void showPage(int index, bool alwaysSignal);

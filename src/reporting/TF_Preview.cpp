@@ -305,6 +305,8 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
             [this](int key, Qt::KeyboardModifiers shift) { NumEdit1KeyDown(NumEdit1, key, shift); });
     connect(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
     connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
+    connect(ppViewer1, &ReportViewer::generationFailed, this,
+            [this](std::exception_ptr error) { generationFailed(error); });
     connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
             [this] { AdrockComboBox1Change(AdrockComboBox1); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
@@ -370,9 +372,19 @@ void TF_Preview::NumEdit1Enter(QObject*)
     korva::guarded([&] {
         if (Executed)
             return;
-        ppViewer1->generate();
+        // Marked before it runs: a generation that fails is reported once, not run (and reported)
+        // again by the next entry into the field.
         Executed = true;
+        ppViewer1->generate();
     });
+}
+
+void TF_Preview::generationFailed(std::exception_ptr error)
+{
+    // The viewer has dropped the pages made before the failure. After the one message the window
+    // closes: there is no report left in it to page, print or search.
+    korva::handleException(error);
+    done(QDialog::Rejected);
 }
 
 void TF_Preview::goToTypedPage()

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <exception>
+
 class QAction;
 class QComboBox;
 class QFrame;
@@ -35,7 +37,7 @@ public:
     // window is closed. The report must already have the screen as its device.
     void Execute(korva::report::Report& Report);
 
-    // True once the pages have been generated during the current showing.
+    // True once the generation has run during the current showing (also when it failed).
     bool executed() const { return Executed; }
 
     // Outline and thumbnail panel, find group.
@@ -96,6 +98,7 @@ protected:
 private:
     void goToTypedPage();
     void fitPageField();
+    void generationFailed(std::exception_ptr error);
 
     korva::Session& m_session;
     bool Executed = false;

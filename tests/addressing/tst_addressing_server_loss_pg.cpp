@@ -1,15 +1,19 @@
-// The PostgreSQL server stops while the addressing report is being written to PDF and while its
-// preview is open: the user gets a clear error naming the lost server, nothing crashes or hangs, an
-// existing target file stays as it was, and once the server is back the next render succeeds.
+// The PostgreSQL server stops, or the module's connection is ended from another session, while the
+// addressing report is being written to PDF and while its preview is open: the user gets a clear
+// error naming the lost server, nothing crashes or hangs, an existing target file stays as it was,
+// and once the server is back the next render succeeds.
 //
 // The server is a private throwaway cluster of this test (stopping the suite's shared one would break
 // the tests running beside it). It is stopped from inside the report run, just before one of its
 // detail statements goes out, so the loss always falls in the middle of the run.
 
+#include "lookup/TF_PesquisaGlobal5Report.h"
+#include "reporting/ReportViewer.h"
 #include "reporting/TF_Preview.h"
 #include "reporting/engine/Report.h"
 #include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/HeadlessRender.h"
+#include "reports/addressing/TF_REnderecamentoProduto.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "core/FailureTexts.h"
@@ -18,17 +22,26 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "session/hostdb/HostDatabase.h"
+#include "support/OnModal.h"
 #include "support/TestDatabases.h"
 #include "support/TestSession.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -62,6 +75,28 @@ class AddressingServerLossTest : public QObject {
 
     void halt() { QVERIFY(cluster(QStringLiteral("halt"), m_clusterDir)); }
 
+    static int backendPid(const QSqlDatabase& db)
+    {
+        QSqlQuery query(db);
+        return query.exec(QStringLiteral("SELECT pg_backend_pid()")) && query.next() ? query.value(0).toInt() : 0;
+    }
+
+    // Ends the backend `pid` from another session, as an administrator does, and waits until the
+    // server has let it go. No events are processed meanwhile: this runs inside the layout.
+    static void terminate(const QSqlDatabase& outside, int pid)
+    {
+        QSqlQuery query(outside);
+        QVERIFY(query.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)));
+        for (int waited = 0; waited < 10000; waited += 20) {
+            QSqlQuery alive(outside);
+            QVERIFY(alive.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)));
+            if (alive.next() && alive.value(0).toInt() == 0)
+                return;
+            QThread::msleep(20);
+        }
+        QFAIL("the terminated backend did not end");
+    }
+
     // What a host does once its server is back: opens its connection again and hands it over.
     void reconnect()
     {
@@ -93,7 +128,10 @@ private slots:
         m_url = *url;
         QSqlDatabase host = korva::hostdb::openConnection(m_url, kHost);
         korva::hostdb::installSchema(host);
-        korva::hostdb::seed(host, korva::hostdb::SeedOptions{});
+        // Enough for a preview that is still laying out after twenty pages (58 in all).
+        korva::hostdb::SeedOptions seed;
+        seed.scale = 10;
+        korva::hostdb::seed(host, seed);
         m_session = korva::test::adoptedSession(kHost);
     }
 
@@ -140,45 +178,126 @@ private slots:
         renderSucceeds(pdf);
     }
 
-    void serverStopsWhileThePreviewIsOpen()
+    // The connection ends while the preview lays the report out: the error box used to leave the
+    // pages made so far open as the whole report ("Página 446 de 446", printable with Ctrl+P). Now
+    // there is one message, the preview closes by itself, nothing is printed, and once the host has
+    // its connection again and hands it over, the same screen previews the whole report.
+    void connectionEndsWhileThePreviewIsOpen_data()
     {
-        QStringList failures;
-        korva::setExceptionHandler([&](std::exception_ptr e) { failures << korva::exceptionMessage(e); });
-        QPointer<TF_Preview> shown;
-        int detailsWhileShown = 0;
+        QTest::addColumn<bool>("serverHalted");
+        QTest::addColumn<int>("afterPages");
+        QTest::newRow("backend terminated before the first page") << false << 0;
+        QTest::newRow("backend terminated after twenty pages") << false << 20;
+        QTest::newRow("server halted after twenty pages") << true << 20;
+    }
+
+    void connectionEndsWhileThePreviewIsOpen()
+    {
+        QFETCH(bool, serverHalted);
+        QFETCH(int, afterPages);
+        // What the module shows when its error form cannot reach the server to translate a failure.
+        korva::setExceptionHandler([](std::exception_ptr e) {
+            QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Erro"), korva::exceptionMessage(e));
+        });
+        const auto restore = qScopeGuard([this] {
+            m_session->setStatementHook(nullptr);
+            korva::clearExceptionHandler();
+        });
+        TF_PesquisaGlobal5Report lookup(*m_session);
+        TF_REnderecamentoProduto screen(*m_session, lookup);
+        QPointer<TF_Preview> preview;
+        screen.setPreviewCreated([&](TF_Preview* shown) { preview = shown; });
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+        const int pid = backendPid(QSqlDatabase::database(kHost, false));
+        QVERIFY(pid > 0);
+        QSqlDatabase outside = korva::hostdb::openConnection(m_url, QStringLiteral("server_loss_outside"));
+        const auto dropOutside = qScopeGuard([&] {
+            outside = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("server_loss_outside"));
+        });
+        bool ended = false;
+        int pagesWhenEnded = -1;
         m_session->setStatementHook([&](const QString& sql) {
-            if (shown && shown->isVisible() && isDetailStatement(sql) && ++detailsWhileShown == 5)
+            if (ended || !preview || !preview->isVisible() || !isDetailStatement(sql)
+                || preview->ppViewer1->pageCount() < afterPages)
+                return;
+            ended = true;
+            pagesWhenEnded = preview->ppViewer1->pageCount();
+            if (serverHalted)
                 halt();
+            else
+                terminate(outside, pid);
         });
-        // Closes the preview once the failure has been reported (or after 30 s, so that a failing
-        // test cannot hang).
-        QTimer watcher;
-        int ticks = 0;
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            if (shown && shown->isVisible() && (!failures.isEmpty() || ++ticks > 600))
-                shown->reject();
-        });
-        watcher.start(50);
 
-        AddressingQueryReport report(*m_session);
-        report.bindEvents();
-        report.openMaster(0, 0);
-        report.ppReport1->setDeviceType(QStringLiteral("Screen"));
-        {
-            TF_Preview preview(*m_session);
-            shown = &preview;
-            preview.Execute(*report.ppReport1);
-        }
-        report.closeMaster();
-        watcher.stop();
+        QStringList messages;
+        int printDialogs = 0;
+        bool previewStayed = false;
+        auto watcher = korva::test::onEachModal([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                messages << box->text();
+                box->button(QMessageBox::Ok)->click();
+            } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+                ++printDialogs;
+                dialog->reject();
+            } else if (auto* shown = qobject_cast<TF_Preview*>(modal); shown && ended) {
+                // Back on the preview after the message: the user would press Ctrl+P.
+                QTimer::singleShot(3000, shown, [&previewStayed, shown] {
+                    previewStayed = true;
+                    shown->Imprime1->trigger();
+                    shown->reject();
+                });
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        screen.B_Visualiza->click();
+        watcher.reset();
         m_session->setStatementHook(nullptr);
-        korva::clearExceptionHandler();
-        QVERIFY2(ticks <= 600, "the preview never reported the lost server");
-        QCOMPARE(failures.size(), 1);
-        QVERIFY2(failures.first().startsWith(korva::lostServerText(1)), qPrintable(failures.first()));
+        const qint64 elapsed = clock.elapsed();
 
-        reconnect();
-        renderSucceeds(m_dir.filePath(QStringLiteral("after-preview.pdf")));
+        // What a host does once its server answers again: opens its connection and hands it over.
+        if (serverHalted && ended)
+            QVERIFY(cluster(QStringLiteral("resume"), m_clusterDir));
+        {
+            QSqlDatabase host = QSqlDatabase::database(kHost, false);
+            host.close();
+            QVERIFY(host.open());
+        }
+        m_session->database().adopt(kHost);
+
+        QVERIFY2(ended, "the connection was never ended during the preview");
+        QVERIFY(pagesWhenEnded >= afterPages);
+        QVERIFY2(elapsed < 60000, "the preview did not give up on the lost connection");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(korva::lostServerText(1)), qPrintable(messages.first()));
+        QVERIFY2(!previewStayed, "the preview stayed open after the failure");
+        QVERIFY(preview.isNull());
+        QCOMPARE(printDialogs, 0);
+
+        messages.clear();
+        int pages = 0;
+        watcher = korva::test::onEachModal([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                messages << box->text();
+                box->button(QMessageBox::Ok)->click();
+            } else if (auto* shown = qobject_cast<TF_Preview*>(modal)) {
+                auto* poll = new QTimer(shown);
+                connect(poll, &QTimer::timeout, shown, [&pages, shown] {
+                    if (shown->ppViewer1->pageCount() == 0)
+                        return;
+                    shown->ppViewer1->finishGeneration();
+                    pages = shown->ppViewer1->pageCount();
+                    shown->B_Sair->click();
+                });
+                poll->start(20);
+            }
+        });
+        screen.B_Visualiza->click();
+        watcher.reset();
+        QCOMPARE(messages, QStringList());
+        QVERIFY2(pages > pagesWhenEnded, qPrintable(QString::number(pages)));
     }
 
     // The lost-server text was Portuguese whatever the session spoke: it follows the session's language.

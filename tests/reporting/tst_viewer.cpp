@@ -129,7 +129,9 @@ private slots:
         QCOMPARE(viewer->pageCount(), pages);
     }
 
-    // A failure in a later slice goes to the application handler and ends the layout cleanly.
+    // A failure in a later slice goes to the application handler (nothing watches this viewer) and
+    // ends the layout cleanly. The pages made before it used to stay, as "Página 14 de 14", for a
+    // report of 22: they are dropped.
     void laterFailureReachesTheHandler()
     {
         SlowReport fixture;
@@ -138,11 +140,14 @@ private slots:
         korva::setExceptionHandler([&](std::exception_ptr e) { errors << korva::exceptionMessage(e); });
         viewer->setReport(&fixture.report);
         viewer->generate();
+        QVERIFY(viewer->pageCount() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(!viewer->isGenerating(), 20000);
         QCOMPARE(errors, QStringList{QStringLiteral("conexão perdida")});
-        QVERIFY(viewer->pageCount() >= 1);
+        QVERIFY(!viewer->document());
+        QCOMPARE(viewer->pageCount(), 0);
+        QCOMPARE(viewer->statusText(), QString());
         viewer->lastPage();
-        QCOMPARE(viewer->absolutePageNo(), viewer->pageCount());
+        QCOMPARE(viewer->absolutePageNo(), 0);
     }
 
     void hidingStopsTheLayout()

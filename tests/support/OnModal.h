@@ -33,4 +33,22 @@ inline QPointer<QTimer> onModal(std::function<void(QWidget*)> action)
     return timer;
 }
 
+// Hands each modal window that comes up while the returned watcher lives to `action`, once: a window
+// that stays up (a preview running its own loop) is handed again only after another has been up.
+// Unlike onModal it keeps watching, so a test can count what came up.
+inline std::unique_ptr<QTimer> onEachModal(std::function<void(QWidget*)> action)
+{
+    auto timer = std::make_unique<QTimer>();
+    auto last = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(timer.get(), &QTimer::timeout, [action, last] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last->data())
+            return;
+        *last = modal;
+        action(modal);
+    });
+    timer->start(20);
+    return timer;
+}
+
 } // namespace korva::test
