@@ -151,13 +151,24 @@ private slots:
                                                          "\r\n"
                                                          "****** Mensagem Técnica ******\r\n"
                                                          "ORA-00001: unique constraint\r\n");
-        // The memo shows the technical text, the copy stays as the database gave the friendly one.
-        QTest::newRow("no pattern") << QStringLiteral("something odd")
-                                    << QStringLiteral("****** Mensagem Exibida ******\r\n"
-                                                      "\r\n"
-                                                      "\r\n"
-                                                      "****** Mensagem Técnica ******\r\n"
-                                                      "something odd\r\n");
+        // The memo shows the technical text, and the copy holds what it showed (that part was empty).
+        QTest::newRow("no pattern: the technical text shown")
+            << QStringLiteral("something odd")
+            << QStringLiteral("****** Mensagem Exibida ******\r\n"
+                              "something odd\r\n"
+                              "\r\n"
+                              "\r\n"
+                              "****** Mensagem Técnica ******\r\n"
+                              "something odd\r\n");
+        QTest::newRow("technical text of two lines, each line as the memo shows it")
+            << QStringLiteral("linha um\nlinha dois")
+            << QStringLiteral("****** Mensagem Exibida ******\r\n"
+                              "linha um\r\n"
+                              "linha dois\r\n"
+                              "\r\n"
+                              "\r\n"
+                              "****** Mensagem Técnica ******\r\n"
+                              "linha um\nlinha dois\r\n");
     }
 
     void copiedTextHoldsBannersFriendlyAndTechnicalText()
