@@ -1,6 +1,7 @@
 // Workbook writing of query results: typed cells, built-in date formats, sheets, widths, and that a
 // failed write never leaves a half file nor destroys an existing one. On SQLite (tst_export) and on
 // PostgreSQL (tst_export_pg); each database's own column types have a test of their own.
+#include "lookup/QueryTableModel.h"
 #include "reporting/export/QueryExport.h"
 #include "reporting/export/SpreadsheetAutomation.h"
 #include "reporting/export/XlsxFile.h"
@@ -80,6 +81,7 @@ private slots:
     void embeddedDatesAreDateCells();
     void everyValueOfANumberColumnIsWritten_data();
     void everyValueOfANumberColumnIsWritten();
+    void timesReadToTheSecond();
     void headerOnlyAndExtraSheets();
     void failureKeepsExistingFile();
     void sniffing_data();
@@ -212,6 +214,25 @@ void TestExport::everyValueOfANumberColumnIsWritten()
         QCOMPARE(written.value("value").toString(), value.toString());
     else
         QVERIFY(!written.value("value").toString().isEmpty());
+}
+
+// A time column read "10:30:00.000" (Qt's text of a time) in the grid, the export and the reports.
+void TestExport::timesReadToTheSecond()
+{
+    Fixture f;
+    f.scratch.exec(QStringLiteral("CREATE TABLE t (h TIME)"));
+    f.scratch.exec(QStringLiteral("INSERT INTO t VALUES ('10:30:00.000')"));
+    Query q(f.session);
+    QueryTableModel grid(&q);
+    q.setSqlText(QStringLiteral("SELECT h FROM t"));
+    q.open();
+    const QString expected = QStringLiteral("10:30:00");
+    QCOMPARE(grid.data(grid.index(0, 0), Qt::DisplayRole).toString(), expected);
+    QCOMPARE(q.field(0).asString(), expected); // what a report prints
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    writeQueryWorkbook(q, path, 0);
+    QCOMPARE(cell(readBack(path), QStringLiteral("A2")).value("value").toString(), expected);
 }
 
 void TestExport::headerOnlyAndExtraSheets()
