@@ -137,9 +137,9 @@ private slots:
         QVERIFY(boxOverDialog);
     }
 
-    // Every lookup opens centred over a hidden owner with its text columns whole: "2" opened at the
-    // owner's corner with "Nome" cut while the id column took the spare width, and the basic lookup
-    // cut the names while its number column stretched.
+    // Every lookup opens centred over a hidden owner with its text columns whole: TF_PesquisaGlobal2
+    // opened at the owner's corner with "Nome" cut while the id column took the spare width, and the
+    // basic lookup cut the names while its number column stretched.
     void everyLookupOpensCentredWithColumnsFitted_data()
     {
         QTest::addColumn<QString>("lookup");
