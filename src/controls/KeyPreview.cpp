@@ -44,8 +44,16 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
     return m_handler(widget, static_cast<QKeyEvent*>(event));
 }
 
+namespace {
+const char* const kKeepsEnterKey = "korvaKeepsEnterKey";
+}
+
+void keepEnterKey(QWidget* grid) { grid->setProperty(kKeepsEnterKey, true); }
+
 EnterAction enterKeyRule(QWidget* focused)
 {
+    if (focused && focused->property(kKeepsEnterKey).toBool())
+        return EnterAction::PassOn;
     if (auto* grid = qobject_cast<QTableView*>(focused)) {
         QAbstractItemModel* model = grid->model();
         if (model && model->columnCount() > 0) {

@@ -35,7 +35,12 @@ enum class EnterAction {
     PassOn,   // the control keeps the key (a multi-line text box; a grid, after its column moved)
     MoveFocus // the key is swallowed and the focus goes to the next control in tab order
 };
-// In a grid the current column moves one to the right, from the last column back to the first.
+// In a grid the current column moves one to the right, from the last column back to the first; a
+// grid marked with keepEnterKey gets the key unchanged.
 EnterAction enterKeyRule(QWidget* focused);
+
+// Marks a list grid that keeps its own Enter key, as the lists of the module's own forms do: Enter
+// reaches it unchanged and its current cell stays where it is.
+void keepEnterKey(QWidget* grid);
 
 } // namespace korva

@@ -190,16 +190,16 @@ void TF_Erro::translateOrdinary(const QString& message)
 {
     const QString masked = korva::maskSecrets(message);
     sMensagemTecnica = masked;
-    m_friendlyText.clear();
+    QString friendlyText;
     {
         korva::Query query(m_session);
         query.setSql({korva::errors::friendlyMessageSql(m_session.dialect())});
         query.setParamText(QStringLiteral("1"), masked);
         query.open();
-        m_friendlyText = korva::maskSecrets(query.field(QStringLiteral("mensagem")).asString());
+        friendlyText = korva::maskSecrets(query.field(QStringLiteral("mensagem")).asString());
     }
     // A message the database has no text for is shown as it is rather than as an empty box.
-    Memo1->setPlainText(m_friendlyText.isEmpty() ? masked : m_friendlyText);
+    Memo1->setPlainText(friendlyText.isEmpty() ? masked : friendlyText);
     Memo1->setFocus();
     exec();
 }
@@ -235,7 +235,7 @@ void TF_Erro::translateAccounting()
 
 QString TF_Erro::memoText() const
 {
-    const QString text = m_friendlyText;
+    const QString text = Memo1->toPlainText();
     if (text.isEmpty())
         return {};
     QString result;

@@ -48,8 +48,8 @@ public:
     void Translate(QObject* sender, std::exception_ptr E);
     void Copiarinformaestcnicas1Click(QObject* sender);
 
-    // The friendly text as the memo hands it out: its lines, each ended by CR LF. When the database
-    // has no friendly text the memo shows the technical text instead, and this stays empty.
+    // The memo's text as it hands it out: its lines, each ended by CR LF; the friendly text, or the
+    // technical one when the database had none.
     QString memoText() const;
     // What Copiarinformaestcnicas1Click puts on the clipboard.
     QString technicalInformation() const;
@@ -61,7 +61,6 @@ protected:
 private:
     korva::Session& m_session;
     std::function<void(TF_ProcessarContabilizacaoInconsistencia*)> m_inconsistencyListCreated;
-    QString m_friendlyText; // of the last ordinary error (masked); empty when the database had none
     void translateOrdinary(const QString& message);
     void translateAccounting();
 };

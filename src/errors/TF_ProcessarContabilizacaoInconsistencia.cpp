@@ -1,6 +1,7 @@
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 
 #include "controls/GridLayout.h"
+#include "controls/KeyPreview.h"
 #include "errors/ErrorFormSql.h"
 #include "lookup/LookupCommon.h"
 #include "lookup/QueryTableModel.h"
@@ -78,6 +79,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->setModel(DS_Inconsistencia);
     korva::grid::oneLineRows(cxGrid1);
+    // A list, not a data-entry grid: Enter leaves the current cell alone ("Empresa" stays in sight).
+    korva::keepEnterKey(cxGrid1);
     formLayout()->addWidget(cxGrid1, 1);
 
     cxGrid1Footer = new QLabel(this);

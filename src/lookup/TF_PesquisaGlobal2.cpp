@@ -66,10 +66,3 @@ void TF_PesquisaGlobal2::B_LocalizaClick()
 {
     openWithCurrentCondition();
 }
-
-void TF_PesquisaGlobal2::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (Word_Search->isVisibleTo(this) && Word_Search->isEnabled())
-        Word_Search->setFocus();
-}

@@ -17,8 +17,5 @@ public:
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
     void B_LocalizaClick() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 

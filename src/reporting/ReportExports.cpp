@@ -1,6 +1,7 @@
 #include "reporting/ReportExports.h"
 
 #include "controls/WaitCursor.h"
+#include "core/Errors.h"
 #include "reporting/Translations.h"
 #include "reporting/engine/Report.h"
 #include "reporting/export/QueryExport.h"
@@ -61,10 +62,15 @@ void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, con
                                           QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             abrir_planilha(parent, state, caminho, language);
-    } catch (const std::exception&) {
+    } catch (const automation::AutomationError&) {
         message(parent, language, QMessageBox::Information,
                 QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
                                "programa: Office ou OpenOffice."));
+    } catch (const std::exception&) {
+        // The workbook is written without any office program: a failure names its own cause (a
+        // folder that does not exist, a full disk, a value) rather than sending the user to install one.
+        message(parent, language, QMessageBox::Information,
+                QStringLiteral("Erro ao Gerar Arquivo!\n") + exceptionMessage(std::current_exception()));
     }
 }
 

@@ -18,9 +18,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -148,13 +151,24 @@ private slots:
                                                          "\r\n"
                                                          "****** Mensagem Técnica ******\r\n"
                                                          "ORA-00001: unique constraint\r\n");
-        // The memo shows the technical text, the copy stays as the database gave the friendly one.
-        QTest::newRow("no pattern") << QStringLiteral("something odd")
-                                    << QStringLiteral("****** Mensagem Exibida ******\r\n"
-                                                      "\r\n"
-                                                      "\r\n"
-                                                      "****** Mensagem Técnica ******\r\n"
-                                                      "something odd\r\n");
+        // The memo shows the technical text, and the copy holds what it showed (that part was empty).
+        QTest::newRow("no pattern: the technical text shown")
+            << QStringLiteral("something odd")
+            << QStringLiteral("****** Mensagem Exibida ******\r\n"
+                              "something odd\r\n"
+                              "\r\n"
+                              "\r\n"
+                              "****** Mensagem Técnica ******\r\n"
+                              "something odd\r\n");
+        QTest::newRow("technical text of two lines, each line as the memo shows it")
+            << QStringLiteral("linha um\nlinha dois")
+            << QStringLiteral("****** Mensagem Exibida ******\r\n"
+                              "linha um\r\n"
+                              "linha dois\r\n"
+                              "\r\n"
+                              "\r\n"
+                              "****** Mensagem Técnica ******\r\n"
+                              "linha um\nlinha dois\r\n");
     }
 
     void copiedTextHoldsBannersFriendlyAndTechnicalText()
@@ -259,6 +273,33 @@ private slots:
         QCOMPARE(failure, QStringLiteral("list failed"));
         QVERIFY(ran(QStringLiteral("zera_inconsistencia")));
         QCOMPARE(inconsistencyRows(), 0);
+    }
+
+    // Enter in the list's grid moved the current cell one column to the right on every press, until
+    // "Empresa" scrolled out of sight; the key reaches the grid and the cell stays.
+    void enterInTheListLeavesTheCurrentCell()
+    {
+        host->exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
+                                  "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                                  "VALUES (1, '2026-03-07 10:20:30', 77, 'NF', '123', 'Conta inexistente'), "
+                                  "(2, '2026-03-07 10:20:31', 78, 'NF', '124', 'Centro de custo inválido')"));
+        const auto emptyTable = qScopeGuard(
+            [this] { host->exec(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao")); });
+        std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> list(
+            TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>(*session));
+        list->resize(400, 300); // narrower than its columns: a moving cell would scroll the grid
+        list->show();
+        QVERIFY(QTest::qWaitForWindowActive(list.get()));
+        QTableView* grid = list->cxGrid1;
+        grid->setFocus();
+        const QModelIndex start = grid->model()->index(0, grid->horizontalHeader()->logicalIndex(0));
+        grid->setCurrentIndex(start);
+        QCOMPARE(grid->model()->headerData(start.column(), Qt::Horizontal).toString(), QStringLiteral("Empresa"));
+        for (int press = 0; press < 8; ++press)
+            QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->currentIndex(), start);
+        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
     }
 
     // The list and its report showed "2026-03-07 10:20:30": the embedded database keeps the date as

@@ -68,6 +68,7 @@ private slots:
             << QVariant(QDateTime(gapDay, QTime(0, 30), Qt::UTC)) << "04/11/2018 00:30:00" << true;
         QTest::newRow("local reading that the local clock skips")
             << QVariant(QDateTime(gapDay, QTime(0, 30))) << "04/11/2018 00:30:00" << true;
+        QTest::newRow("time of day: to the second") << QVariant(QTime(10, 30, 0, 250)) << "10:30:00" << false;
         QTest::newRow("bytes as UTF-8") << QVariant(QByteArray("Ação")) << "Ação" << false;
     }
 
@@ -86,8 +87,9 @@ private slots:
         query.setLocalValue(0, 0, value);
         QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), text);
         QCOMPARE(query.field(0).displayText(), text);
-        // Reports print a field's text: dates read the same there.
-        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        // Reports print a field's text: dates and times read the same there.
+        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime
+            || value.typeId() == QMetaType::QTime)
             QCOMPARE(query.field(0).asString(), text);
     }
 };

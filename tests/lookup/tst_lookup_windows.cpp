@@ -7,6 +7,7 @@
 #include "lookup/QueryTableModel.h"
 #include "lookup/TF_Consult_Form5.h"
 #include "lookup/TF_PesquisaGlobal.h"
+#include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "session/DataModule.h"
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace korva;
 using korva::test::ScratchDatabase;
@@ -132,6 +135,75 @@ private slots:
         dialog.Open();
         QVERIFY(centred);
         QVERIFY(boxOverDialog);
+    }
+
+    // Every lookup opens centred over a hidden owner with its text columns whole: TF_PesquisaGlobal2
+    // opened at the owner's corner with "Nome" cut while the id column took the spare width, and the
+    // basic lookup cut the names while its number column stretched.
+    void everyLookupOpensCentredWithColumnsFitted_data()
+    {
+        QTest::addColumn<QString>("lookup");
+        for (const char* name : {"PesquisaGlobal", "PesquisaGlobal2", "PesquisaGlobal5", "PesquisaGlobal5Report"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void everyLookupOpensCentredWithColumnsFitted()
+    {
+        QFETCH(QString, lookup);
+        // A text column first, a number column last: the last column takes what is left.
+        const QString sql = QStringLiteral("SELECT nome AS \"Nome\", codigo AS ID FROM almox");
+        auto owner = hiddenOwner();
+        std::unique_ptr<QDialog> dialog;
+        std::function<void()> open;
+        QTableView* grid = nullptr;
+        if (lookup == QLatin1String("PesquisaGlobal")) {
+            auto* d = new TF_PesquisaGlobal(*session, owner.get());
+            d->Query->setSql({sql});
+            grid = d->DBGrid1;
+            open = [d] { d->Open(); };
+            dialog.reset(d);
+        } else if (lookup == QLatin1String("PesquisaGlobal2")) {
+            auto* d = new TF_PesquisaGlobal2(*session, owner.get());
+            grid = d->DBGrid1;
+            open = [d, sql] { d->Open(sql, 1, 1, 1, pgWordSearch); };
+            dialog.reset(d);
+        } else if (lookup == QLatin1String("PesquisaGlobal5")) {
+            auto* d = new TF_PesquisaGlobal5(*session, owner.get());
+            grid = d->DBGrid1;
+            open = [d, sql] { d->Open(sql, 1, 1, 3, pgWordSearch, QString()); };
+            dialog.reset(d);
+        } else {
+            auto* d = new TF_PesquisaGlobal5Report(*session, owner.get());
+            grid = d->DBGrid1;
+            open = [d, sql] {
+                d->parametrosPesquisa.Sql = sql;
+                d->Open();
+            };
+            dialog.reset(d);
+        }
+        bool centred = false;
+        QStringList cut;
+        int rightEdge = -1, viewport = 0;
+        whenShown(dialog.get(), [&] {
+            QTest::qWait(30);
+            centred = centredAt(dialog.get(), screenCentre());
+            // The width a column needs to show its caption and the rows on screen whole.
+            const QAbstractItemView* view = grid;
+            for (int c = 0; c < grid->model()->columnCount(); ++c) {
+                const int needed = std::max(grid->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+                if (!grid->isColumnHidden(c) && grid->columnWidth(c) < needed)
+                    cut << QStringLiteral("%1 %2 < %3")
+                               .arg(grid->model()->headerData(c, Qt::Horizontal).toString())
+                               .arg(grid->columnWidth(c))
+                               .arg(needed);
+            }
+            rightEdge = rightEdgeOfColumns(grid);
+            viewport = grid->viewport()->width();
+            dialog->reject();
+        });
+        open();
+        QVERIFY2(centred, qPrintable(QStringLiteral("at %1,%2").arg(dialog->x()).arg(dialog->y())));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QCOMPARE(rightEdge, viewport);
     }
 
     // A base form that sets its own size after the base centred it ran off the screen; every form

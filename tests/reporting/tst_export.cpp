@@ -1,6 +1,7 @@
 // Workbook writing of query results: typed cells, built-in date formats, sheets, widths, and that a
 // failed write never leaves a half file nor destroys an existing one. On SQLite (tst_export) and on
 // PostgreSQL (tst_export_pg); each database's own column types have a test of their own.
+#include "lookup/QueryTableModel.h"
 #include "reporting/export/QueryExport.h"
 #include "reporting/export/SpreadsheetAutomation.h"
 #include "reporting/export/XlsxFile.h"
@@ -78,6 +79,9 @@ private slots:
     void dateFormatByValue();
     void typedCellsOnPostgres();
     void embeddedDatesAreDateCells();
+    void everyValueOfANumberColumnIsWritten_data();
+    void everyValueOfANumberColumnIsWritten();
+    void timesReadToTheSecond();
     void headerOnlyAndExtraSheets();
     void failureKeepsExistingFile();
     void sniffing_data();
@@ -159,6 +163,76 @@ void TestExport::embeddedDatesAreDateCells()
     QCOMPARE(cell(book, "B2").value("value").toString(), QStringLiteral("2024-03-01 12:00:00"));
     // Text in a date column that is no date is written as it is, not refused.
     QCOMPARE(cell(book, "B3").value("value").toString(), QStringLiteral("amanhã"));
+}
+
+// A value of a number column that is no 32-bit whole number stopped the export ("'12345678901' não é
+// um número inteiro válido"), and NaN or an infinity made a cell no spreadsheet reads: every value is
+// written, as a number when a cell holds it exactly, else as its text.
+void TestExport::everyValueOfANumberColumnIsWritten_data()
+{
+    QTest::addColumn<QString>("columnType");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QString>("cellType"); // "n" number, "s" text
+    QTest::addColumn<QVariant>("value");   // none: any text
+    if (korva::test::testBackend() == ScratchDatabase::Backend::Sqlite) {
+        QTest::newRow("INTEGER, whole number beyond 32 bits") << "INTEGER" << "12345678901" << "n" << QVariant(12345678901.0);
+        QTest::newRow("INTEGER, 32-bit whole number") << "INTEGER" << "2147483647" << "n" << QVariant(2147483647.0);
+        QTest::newRow("INTEGER, fraction") << "INTEGER" << "2.5" << "n" << QVariant(2.5);
+        QTest::newRow("INTEGER, text") << "INTEGER" << "'sem código'" << "s" << QVariant(QStringLiteral("sem código"));
+        QTest::newRow("INTEGER, whole number a cell cannot hold exactly")
+            << "INTEGER" << "9007199254740993" << "s" << QVariant(QStringLiteral("9007199254740993"));
+        QTest::newRow("REAL, text") << "REAL" << "'n/d'" << "s" << QVariant(QStringLiteral("n/d"));
+        QTest::newRow("REAL, infinity") << "REAL" << "9e999" << "s" << QVariant();
+    } else {
+        QTest::newRow("integer") << "integer" << "2147483647" << "n" << QVariant(2147483647.0);
+        QTest::newRow("numeric with a fraction") << "numeric(12,2)" << "2.50" << "n" << QVariant(2.5);
+        QTest::newRow("double precision, NaN") << "double precision" << "'NaN'" << "s" << QVariant();
+        QTest::newRow("double precision, infinity") << "double precision" << "'-Infinity'" << "s" << QVariant();
+    }
+}
+
+void TestExport::everyValueOfANumberColumnIsWritten()
+{
+    QFETCH(QString, columnType);
+    QFETCH(QString, literal);
+    QFETCH(QString, cellType);
+    QFETCH(QVariant, value);
+    Fixture f;
+    f.scratch.exec(QStringLiteral("CREATE TABLE t (v %1)").arg(columnType));
+    f.scratch.exec(QStringLiteral("INSERT INTO t VALUES (%1)").arg(literal));
+    Query q(f.session);
+    q.setSqlText(QStringLiteral("SELECT v FROM t"));
+    q.open();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    QVERIFY_THROWS_NO_EXCEPTION(writeQueryWorkbook(q, path, 0));
+    const QJsonObject written = cell(readBack(path), QStringLiteral("A2"));
+    QCOMPARE(written.value("type").toString(), cellType);
+    if (value.typeId() == QMetaType::Double)
+        QCOMPARE(written.value("value").toDouble(), value.toDouble());
+    else if (value.isValid())
+        QCOMPARE(written.value("value").toString(), value.toString());
+    else
+        QVERIFY(!written.value("value").toString().isEmpty());
+}
+
+// A time column read "10:30:00.000" (Qt's text of a time) in the grid, the export and the reports.
+void TestExport::timesReadToTheSecond()
+{
+    Fixture f;
+    f.scratch.exec(QStringLiteral("CREATE TABLE t (h TIME)"));
+    f.scratch.exec(QStringLiteral("INSERT INTO t VALUES ('10:30:00.000')"));
+    Query q(f.session);
+    QueryTableModel grid(&q);
+    q.setSqlText(QStringLiteral("SELECT h FROM t"));
+    q.open();
+    const QString expected = QStringLiteral("10:30:00");
+    QCOMPARE(grid.data(grid.index(0, 0), Qt::DisplayRole).toString(), expected);
+    QCOMPARE(q.field(0).asString(), expected); // what a report prints
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    writeQueryWorkbook(q, path, 0);
+    QCOMPARE(cell(readBack(path), QStringLiteral("A2")).value("value").toString(), expected);
 }
 
 void TestExport::headerOnlyAndExtraSheets()

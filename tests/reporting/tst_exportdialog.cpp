@@ -99,7 +99,8 @@ class TestExportDialog : public QObject {
     Q_OBJECT
 private slots:
     void workbookPerExportAddsASheet();
-    void failureShowsMessageAndNoFile();
+    void workbookExportNamesItsFailure_data();
+    void workbookExportNamesItsFailure();
     void spreadsheetProgramMissingOrFailingWarns_data();
     void spreadsheetProgramMissingOrFailingWarns();
     void dialogPathRules();
@@ -123,17 +124,38 @@ void TestExportDialog::workbookPerExportAddsASheet()
     QCOMPARE(sheetCount(path), 3);
 }
 
-void TestExportDialog::failureShowsMessageAndNoFile()
+// Every failure sent the user to install an office program, which writing the workbook never needs:
+// a failure names its cause, and a value that used to fail ("'12345678901' não é um número inteiro
+// válido") is written.
+void TestExportDialog::workbookExportNamesItsFailure_data()
 {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message"); // %1: the temporary folder
+    QTest::newRow("folder that does not exist")
+        << "SELECT 1 AS codigo" << "nao/existe.xlsx" << "Erro ao Gerar Arquivo!\nPasta inexistente: %1/nao";
+    QTest::newRow("whole number beyond 32 bits is written")
+        << "SELECT 12345678901 AS codigo" << "x.xlsx" << "Exportação concluída! \nDeseja visualizar a planilha?";
+}
+
+void TestExportDialog::workbookExportNamesItsFailure()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
     Fixture f;
+    f.query.setSqlText(sql);
+    f.query.open();
     TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
     MessageLog log;
-    answerBoxes(&log, QMessageBox::Ok);
-    form.exportar_excel2(f.query, dir.filePath(QStringLiteral("nao/existe.xlsx")));
-    QCOMPARE(log.texts, QStringList{QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
-                                                   "programa: Office ou OpenOffice.")});
-    QVERIFY(QDir(dir.path()).isEmpty());
+    answerBoxes(&log, QMessageBox::No);
+    form.exportar_excel2(f.query, dir.filePath(file));
+    QCOMPARE(log.texts, QStringList{message.arg(dir.path())});
+    const bool written = message.startsWith(QStringLiteral("Exportação"));
+    QCOMPARE(QFileInfo::exists(dir.filePath(file)), written);
+    if (!written)
+        QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 // The workbook is written and the user is told when no office program is set up, and also when one

@@ -7,7 +7,8 @@
 
 #include <QDateTime>
 
-#include <climits>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace korva {
@@ -15,21 +16,64 @@ namespace korva {
 
 namespace {
 
-enum class CellKind { Number, Integer, DateTime, Text };
+enum class CellKind { Number, DateTime, Text };
 
 CellKind cellKindFor(QMetaType::Type type)
 {
     switch (type) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return CellKind::Number;
     case QMetaType::Int:
-        return CellKind::Integer;
+        return CellKind::Number;
     case QMetaType::QDate:
     case QMetaType::QDateTime:
         return CellKind::DateTime;
     default:
         return CellKind::Text;
+    }
+}
+
+// The largest whole numbers a cell's double holds exactly; beyond them a number would be rounded.
+constexpr qlonglong kExactWhole = qlonglong(1) << 53;
+
+bool exactWhole(qlonglong whole) { return whole >= -kExactWhole && whole <= kExactWhole; }
+
+// A value as a cell's number, when it is one that a cell holds exactly. The embedded database keeps
+// whatever it was given in any column (a 64-bit whole number or text in an INTEGER column, text in a
+// REAL one), and a server's double may be NaN or infinite: such values are no cell number.
+std::optional<double> cellNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = v.toDouble();
+        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toDouble();
+    case QMetaType::LongLong: {
+        const qlonglong whole = v.toLongLong();
+        return exactWhole(whole) ? std::optional<double>(double(whole)) : std::nullopt;
+    }
+    case QMetaType::ULongLong: {
+        const qulonglong whole = v.toULongLong();
+        return whole <= qulonglong(kExactWhole) ? std::optional<double>(double(whole)) : std::nullopt;
+    }
+    case QMetaType::QString: {
+        const QString text = v.toString().trimmed();
+        bool ok = false;
+        const qlonglong whole = text.toLongLong(&ok);
+        if (ok)
+            return exactWhole(whole) ? std::optional<double>(double(whole)) : std::nullopt;
+        const double number = QLocale::c().toDouble(text, &ok);
+        return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
     }
 }
 
@@ -51,9 +95,8 @@ void writeQueryWorkbook(Query& query, const QString& path, int emptySheets)
         kinds.push_back(cellKindFor(query.fieldType(i)));
     }
 
-    // Every cell of the result passes here: the values the driver gave in the column's own type are
-    // read in place, anything else through the field's accessors (which convert, or refuse, the same
-    // way everywhere).
+    // Every cell of the result passes here, and every value is written: a number column's value as a
+    // number when it is one, else as its text; text is read in place.
     int row = 1;
     for (; !query.eof(); query.next(), ++row) {
         for (int i = 0; i < fields; ++i) {
@@ -61,28 +104,30 @@ void writeQueryWorkbook(Query& query, const QString& path, int emptySheets)
             const bool null = !v.isValid() || v.isNull();
             const int type = v.typeId();
             switch (kinds[size_t(i)]) {
-            case CellKind::Number:
-                file.writeNumber(sheet, row, i,
-                                 null                        ? 0.0
-                                 : type == QMetaType::Double ? *static_cast<const double*>(v.constData())
-                                                             : query.field(i).asFloat());
-                break;
-            case CellKind::Integer: {
-                const qlonglong whole = type == QMetaType::LongLong ? *static_cast<const qlonglong*>(v.constData()) : 0;
-                file.writeNumber(sheet, row, i,
-                                 null                     ? 0
-                                 : type == QMetaType::Int ? *static_cast<const int*>(v.constData())
-                                 : type == QMetaType::LongLong && whole >= INT_MIN && whole <= INT_MAX
-                                     ? int(whole)
-                                     : query.field(i).asInteger());
+            case CellKind::Number: {
+                if (null) {
+                    file.writeNumber(sheet, row, i, 0.0);
+                } else if (type == QMetaType::Double && std::isfinite(*static_cast<const double*>(v.constData()))) {
+                    file.writeNumber(sheet, row, i, *static_cast<const double*>(v.constData()));
+                } else if (const std::optional<double> number = cellNumber(v)) {
+                    file.writeNumber(sheet, row, i, *number);
+                } else {
+                    file.writeText(sheet, row, i, query.field(i).displayText());
+                }
                 break;
             }
             case CellKind::DateTime:
-                // A date column of the embedded database may hold text that is no date: kept as text.
-                if (!null && type == QMetaType::QString)
+                if (null)
+                    file.writeDateTime(sheet, row, i, 0.0);
+                else if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+                    file.writeDateTime(sheet, row, i, spreadsheetSerial(query.field(i).asDateTime()));
+                // A date column of the embedded database may hold anything else, kept as it is.
+                else if (type == QMetaType::QString)
                     file.writeText(sheet, row, i, *static_cast<const QString*>(v.constData()));
+                else if (const std::optional<double> number = cellNumber(v))
+                    file.writeNumber(sheet, row, i, *number);
                 else
-                    file.writeDateTime(sheet, row, i, null ? 0.0 : spreadsheetSerial(query.field(i).asDateTime()));
+                    file.writeText(sheet, row, i, query.field(i).displayText());
                 break;
             case CellKind::Text:
                 if (null)

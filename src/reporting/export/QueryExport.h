@@ -13,7 +13,8 @@ namespace automation { class Worksheet; }
 // header row of display names and one row per record, cells typed by the field's data type (double and
 // 32-bit integer as numbers, date and date-time as serials with built-in format 14/20/22, anything else
 // as display text; nulls as the typed accessor's value), followed by `emptySheets` empty sheets under
-// the writer's default names. The query is left at its end. Throws korva::Error; the target is replaced
+// the writer's default names. A value that its column's type does not describe (text or a whole
+// number beyond a double's exact range in a number column, NaN, an infinity) is written as its text. The query is left at its end. Throws korva::Error; the target is replaced
 // only when the whole workbook was written.
 void writeQueryWorkbook(Query& query, const QString& path, int emptySheets);
 

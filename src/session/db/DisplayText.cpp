@@ -22,6 +22,9 @@ QString displayText(const QVariant& value, const FormatSettings& formats)
         const QDateTime dateTime = value.toDateTime();
         return formats.formatDateTime(QDateTime(dateTime.date(), dateTime.time(), Qt::UTC));
     }
+    // The time of day to the second, as date-times show it (Qt's own text adds milliseconds).
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QByteArray:
         return QString::fromUtf8(value.toByteArray());
     default:

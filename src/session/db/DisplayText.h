@@ -16,6 +16,7 @@ class FormatSettings;
 //    midnight. A date-time is written as the reading it holds, whatever zone the driver attached to
 //    it: it is never moved through the local clock, which skips the readings of a daylight-saving
 //    gap (such a reading would be shown as nothing);
+//  - times of day: "HH:mm:ss";
 //  - bytes: UTF-8 text; anything else (integers, text, booleans): as Qt writes it.
 QString displayText(const QVariant& value, const FormatSettings& formats);
 

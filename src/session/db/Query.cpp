@@ -85,7 +85,7 @@ QDateTime toDateTime(const QVariant& value)
 }
 
 // The embedded database keeps dates and times as text and its driver reports such a column as text.
-// A column declared as a date or a timestamp is read as one, as the server database returns it.
+// A column declared as a date, a timestamp or a time is read as one, as the server database returns it.
 QMetaType::Type sqliteDeclaredDateType(const QSqlQuery& query, int column)
 {
     const QVariant handle = query.result() ? query.result()->handle() : QVariant();
@@ -100,12 +100,19 @@ QMetaType::Type sqliteDeclaredDateType(const QSqlQuery& query, int column)
         return QMetaType::QDate;
     if (type.startsWith("TIMESTAMP") || type == "DATETIME")
         return QMetaType::QDateTime;
+    if (type == "TIME")
+        return QMetaType::QTime;
     return QMetaType::UnknownType;
 }
 
-// A date or date-time written as text; text that is not one stays as it is, so nothing is lost.
+// A date, date-time or time of day written as text; text that is not one stays as it is, so nothing
+// is lost.
 QVariant dateFromText(const QVariant& value, QMetaType::Type type)
 {
+    if (type == QMetaType::QTime) {
+        const QTime time = QTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
+        return time.isValid() ? QVariant(time) : value;
+    }
     QDateTime dateTime;
     try {
         dateTime = toDateTime(value);
@@ -168,9 +175,11 @@ QString Field::asString() const
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(v.toDouble(), 'g', 15);
-    // As the module shows dates everywhere: its short date format, with the time unless midnight.
+    // As the module shows dates and times everywhere: its short date format, with the time unless
+    // midnight; a time of day to the second.
     case QMetaType::QDate:
     case QMetaType::QDateTime:
+    case QMetaType::QTime:
         return korva::displayText(v, m_query->session().formats());
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
@@ -469,9 +478,10 @@ bool Query::fetchRow()
             row.emplace_back();
             continue;
         }
-        // A date column whose value came as text (the embedded database) holds a date all the same.
+        // A date or time column whose value came as text (the embedded database) holds one all the same.
         const QMetaType::Type type = m_fieldTypes[size_t(i)];
-        if ((type == QMetaType::QDateTime || type == QMetaType::QDate) && value.metaType().id() == QMetaType::QString)
+        if ((type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime)
+            && value.metaType().id() == QMetaType::QString)
             value = dateFromText(value, type);
         row.push_back(std::move(value));
     }
