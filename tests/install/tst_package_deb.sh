@@ -20,6 +20,10 @@ dpkg-deb -f "$deb"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+# The changelog's latest entry names the version the package carries.
+changelog="$(gzip -dc "$root/usr/share/doc/korva/changelog.gz")"
+changelog_head="${changelog%%$'\n'*}"
+[[ "$changelog_head" == "korva ($version) "* ]] || fail "the changelog starts with \"$changelog_head\", not version $version"
 if dpkg-deb -c "$deb" | grep -E '/(tst_|bench_|fuzz_)'; then fail "test, benchmark or fuzz files packaged"; fi
 
 # Declared dependencies: package names without versions; alternatives count as declared.
