@@ -25,8 +25,10 @@ status() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true; }
 not_installed() { local s; s="$(status "$1")"; [ -z "$s" ] || [[ "$s" == *" not-installed" ]]; }
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@"; }
 
-exec 9>/run/lock/korva-package-apt.lock
-flock -w 600 9 || skip "another run of this test holds /run/lock/korva-package-apt.lock"
+lock=/run/lock/korva-package-apt.lock
+[ -d /run/lock ] || skip "no /run/lock for the machine-wide lock"
+exec 9>>"$lock"
+flock -w 600 9 || skip "another run of this test holds $lock"
 not_installed korva || skip "a korva package is installed already ($(status korva)); it is left alone"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/korva-apt.XXXXXX")"
