@@ -103,6 +103,10 @@ XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscr
   /usr/bin/korva-host render --warehouse 0 --chamber 0 --pdf "$work/report.pdf"
 pdftotext "$work/report.pdf" "$work/report.txt"
 grep -q "Endereçamento de Produtos" "$work/report.txt" || fail "the PDF does not hold the report"
+# The installed host loads the installed module and hands it the session.
+synced="$(XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen \
+  /usr/bin/korva-host run --sync-only --language 3 --company 1)"
+[ "$synced" = "LANGUAGE=3 DEFAULT COMPANY=1" ] || fail "the installed module took \"$synced\""
 
 # Removing it leaves nothing behind: no file or folder of its own, no dpkg record, and the packages
 # pulled in for it gone again.
