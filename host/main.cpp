@@ -8,6 +8,7 @@
 #include "reports/addressing/HeadlessRender.h"
 #include "core/Errors.h"
 #include "session/Session.h"
+#include "session/Settings.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/hostdb/HostDatabase.h"
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -323,14 +325,112 @@ int runCommand(const QStringList& arguments, bool hasDisplay)
     return 0;
 }
 
+// init-schema installed everything but could not create the application role.
+constexpr int kExitRoleMissing = 3;
+
+QCommandLineOption roleOption()
+{
+    return {QStringLiteral("role"),
+            QStringLiteral("PostgreSQL role the module enables and ERP users are members of (default: the module's "
+                           "role setting, KORVA_ROLE, else KORVA_USER; folded to lower case as the module does)."),
+            QStringLiteral("name")};
+}
+
+// The module names its role as an unquoted identifier, which PostgreSQL folds to lower case.
+QString applicationRole(const Command& command)
+{
+    const QString role = command.parser.isSet(QStringLiteral("role")) ? command.parser.value(QStringLiteral("role"))
+                                                                      : korva::Settings::roleName();
+    if (role.trimmed().isEmpty())
+        throw UsageError{QStringLiteral("--role: nome vazio")};
+    return role.trimmed().toLower();
+}
+
+QString shownUrl(const Command& command)
+{
+    return QUrl(command.databaseUrl()).toString(QUrl::RemovePassword);
+}
+
+// A name as the server quotes an identifier.
+QString quoteIdentifier(QSqlDatabase& db, const QString& name)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT quote_ident(?)"));
+    query.addBindValue(name);
+    if (!query.exec() || !query.next())
+        throw korva::DatabaseError(query.lastError().text());
+    return query.value(0).toString();
+}
+
+// The administrator's membership statement for ERP users not named yet.
+QString grantTemplate(QSqlDatabase& db, const QString& role)
+{
+    return QStringLiteral("GRANT %1 TO <usuário do ERP>;").arg(quoteIdentifier(db, role));
+}
+
+// What the database administrator still has to do when the owner could not create the role.
+QString missingRoleMessage(QSqlDatabase& db, const QString& role, const QString& url)
+{
+    QStringList lines;
+    lines << QStringLiteral("o papel %1 não existe e este usuário não pode criá-lo (falta CREATEROLE); "
+                            "o restante do esquema foi instalado, mas nada foi concedido ao papel.").arg(role)
+          << QStringLiteral("Um administrador do servidor (papel com CREATEROLE) deve executar uma vez:");
+    for (const QString& sql : korva::hostdb::administratorStatements(db, role, {}))
+        lines << QStringLiteral("  ") + sql;
+    lines << QStringLiteral("  %1  -- um para cada usuário do ERP").arg(grantTemplate(db, role))
+          << QStringLiteral("(korva-host admin-sql --database %1 --grant-to USUARIO imprime esses comandos); "
+                            "depois rode korva-host init-schema de novo.").arg(url);
+    return lines.join(QLatin1Char('\n'));
+}
+
 int initSchemaCommand(const QStringList& arguments)
 {
     Command command(QStringLiteral("init-schema"), QStringLiteral("Creates the host tables, view and functions (safe to repeat)."));
+    command.parser.addOption(roleOption());
     if (!command.parse(arguments))
         return 0;
+    const QString role = applicationRole(command);
     HostConnection host(command.databaseUrl());
-    korva::hostdb::installSchema(host.db());
+    korva::hostdb::SchemaOptions options;
+    options.applicationRole = role;
+    if (korva::hostdb::installSchema(host.db(), options).applicationRoleMissing) {
+        printLine(stderr, QStringLiteral("korva-host init-schema: ") + missingRoleMessage(host.db(), role, shownUrl(command)));
+        return kExitRoleMissing;
+    }
     printLine(stdout, QStringLiteral("Esquema instalado."));
+    return 0;
+}
+
+int adminSqlCommand(const QStringList& arguments)
+{
+    Command command(QStringLiteral("admin-sql"),
+                    QStringLiteral("Prints the statements a PostgreSQL administrator (a role with CREATEROLE) runs once per "
+                                   "cluster for this database: the application role when it is missing, and its "
+                                   "membership for each ERP user named. Nothing is run."));
+    command.parser.addOption(roleOption());
+    command.parser.addOption({QStringLiteral("grant-to"),
+                              QStringLiteral("ERP user (login role) that uses the module; repeat for several."),
+                              QStringLiteral("user")});
+    if (!command.parse(arguments))
+        return 0;
+    const QString role = applicationRole(command);
+    HostConnection host(command.databaseUrl());
+    if (host.db().driverName() != QLatin1String("QPSQL")) {
+        printLine(stdout, QStringLiteral("-- O banco SQLite não tem papéis: nada a executar."));
+        return 0;
+    }
+    const QStringList users = command.parser.values(QStringLiteral("grant-to"));
+    const QStringList statements = korva::hostdb::administratorStatements(host.db(), role, users);
+    if (statements.isEmpty())
+        printLine(stdout, users.isEmpty() ? QStringLiteral("-- Nada a executar: o papel %1 existe.").arg(role)
+                                          : QStringLiteral("-- Nada a executar: o papel %1 existe e %2 já são membros dele.")
+                                                .arg(role, users.join(QStringLiteral(", "))));
+    else
+        printLine(stdout, QStringLiteral("-- Como administrador (papel com CREATEROLE), uma vez no cluster:"));
+    for (const QString& sql : statements)
+        printLine(stdout, sql);
+    if (users.isEmpty())
+        printLine(stdout, QStringLiteral("-- Para cada usuário do ERP (ou --grant-to USUARIO): %1").arg(grantTemplate(host.db(), role)));
     return 0;
 }
 
@@ -338,12 +438,16 @@ int seedCommand(const QStringList& arguments)
 {
     Command command(QStringLiteral("seed"), QStringLiteral("Empties the host tables and fills them with generated data (the schema is installed first)."));
     command.parser.addOption({QStringLiteral("scale"), QStringLiteral("1 = demo data; 100 = 200,000 addresses and 1,000,000 stock rows (default 1)."), QStringLiteral("n")});
+    command.parser.addOption(roleOption());
     if (!command.parse(arguments))
         return 0;
     korva::hostdb::SeedOptions options;
     options.scale = integerOption(command.parser, QStringLiteral("scale"), 1, 1);
     HostConnection host(command.databaseUrl());
-    korva::hostdb::installSchema(host.db());
+    korva::hostdb::SchemaOptions schema;
+    schema.applicationRole = applicationRole(command);
+    if (korva::hostdb::installSchema(host.db(), schema).applicationRoleMissing)
+        printLine(stderr, QStringLiteral("korva-host seed: ") + missingRoleMessage(host.db(), schema.applicationRole, shownUrl(command)));
     const korva::hostdb::SeedStats stats = korva::hostdb::seed(host.db(), options);
     printLine(stdout, QStringLiteral("Almoxarifados: %1, câmaras: %2, endereços: %3, pallets: %4, lotes de entrada: %5, "
                                      "etiquetas: %6, produtos: %7")
@@ -389,6 +493,7 @@ void printGeneralHelp()
         "Commands:\n"
         "  run          open the product addressing screen through the module (default)\n"
         "  init-schema  create the host database objects (safe to repeat)\n"
+        "  admin-sql    print what a PostgreSQL administrator runs once per cluster (--grant-to USER)\n"
         "  seed         fill the host database with generated data (--scale N)\n"
         "  render       write the addressing report to PDF (--warehouse N --chamber N --pdf FILE)\n"
         "Every command takes --database sqlite:DIR|postgresql://USER@HOST[:PORT]/DB and --help.\n"
@@ -436,11 +541,13 @@ int main(int argc, char** argv)
             return runCommand(arguments, displayAvailable);
         if (commandName == QLatin1String("init-schema"))
             return initSchemaCommand(arguments);
+        if (commandName == QLatin1String("admin-sql"))
+            return adminSqlCommand(arguments);
         if (commandName == QLatin1String("seed"))
             return seedCommand(arguments);
         if (commandName == QLatin1String("render"))
             return renderCommand(arguments);
-        throw UsageError{QStringLiteral("comando desconhecido \"%1\" (use run, init-schema, seed ou render)").arg(commandName)};
+        throw UsageError{QStringLiteral("comando desconhecido \"%1\" (use run, init-schema, admin-sql, seed ou render)").arg(commandName)};
     } catch (const UsageError& e) {
         printLine(stderr, QStringLiteral("korva-host %1: %2 (veja --help)").arg(commandName, e.message));
         return 2;

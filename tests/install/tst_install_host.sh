@@ -16,17 +16,20 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # Exactly what a host needs, nothing built for testing.
 installed="$(cd "$prefix" && find . \( -type f -o -type l \) | sort)"
 echo "$installed"
-arch_lib="$(cd "$prefix" && dirname "$(find lib* -name 'libkorva_enderecamento.so.*.*.*')")"
-for f in bin/korva-host include/korva_module.h \
-    "$arch_lib/libkorva_enderecamento.so" "$arch_lib/libkorva_enderecamento.so.${version%%.*}" \
-    "$arch_lib/libkorva_enderecamento.so.$version" "$arch_lib/pkgconfig/korva.pc" \
+# The module, loaded with dlopen and never linked, has a folder of its own under the library folder.
+module_dir="$(cd "$prefix" && dirname "$(find lib* -name 'libkorva_enderecamento.so.*.*.*')")"
+[ "$(basename "$module_dir")" = korva ] || fail "the module is not in a korva folder: $module_dir"
+arch_lib="$(dirname "$module_dir")"
+for f in bin/korva-host include/korva_module.h share/man/man1/korva-host.1.gz \
+    "$module_dir/libkorva_enderecamento.so" "$module_dir/libkorva_enderecamento.so.${version%%.*}" \
+    "$module_dir/libkorva_enderecamento.so.$version" "$arch_lib/pkgconfig/korva.pc" \
     "$arch_lib/cmake/Korva/KorvaConfig.cmake" "$arch_lib/cmake/Korva/KorvaConfigVersion.cmake"; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 if grep -E '(^|/)(tst_|bench_|fuzz_)' <<<"$installed"; then fail "test, benchmark or fuzz files installed"; fi
 # Read whole before matching: grep -q stops at the first match and objdump, still writing, would then
 # die on the closed pipe and fail the pipeline under pipefail.
-soname_header=$(objdump -p "$prefix/$arch_lib/libkorva_enderecamento.so.$version")
+soname_header=$(objdump -p "$prefix/$module_dir/libkorva_enderecamento.so.$version")
 grep -q "SONAME *libkorva_enderecamento.so.${version%%.*}$" <<<"$soname_header" \
   || fail "the library has no SONAME libkorva_enderecamento.so.${version%%.*}"
 [ "$("$prefix/bin/korva-host" --version)" = "korva-host $version" ] || fail "korva-host --version is not $version"

@@ -20,6 +20,10 @@ dpkg-deb -f "$deb"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+# The changelog's latest entry names the version the package carries.
+changelog="$(gzip -dc "$root/usr/share/doc/korva/changelog.gz")"
+changelog_head="${changelog%%$'\n'*}"
+[[ "$changelog_head" == "korva ($version) "* ]] || fail "the changelog starts with \"$changelog_head\", not version $version"
 if dpkg-deb -c "$deb" | grep -E '/(tst_|bench_|fuzz_)'; then fail "test, benchmark or fuzz files packaged"; fi
 
 # Declared dependencies: package names without versions; alternatives count as declared.
@@ -67,4 +71,8 @@ XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscr
 [ -f "$work/data/korva/demo/korva.sqlite" ] || fail "no demo database was created"
 pdftotext "$work/report.pdf" "$work/report.txt"
 grep -q "Endereçamento de Produtos" "$work/report.txt" || fail "the PDF does not hold the report"
+# The unpacked host finds the unpacked module (in its folder of its own) and hands it the session.
+synced="$(XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen \
+  "$host" run --sync-only --language 2 --company 1)"
+[ "$synced" = "LANGUAGE=2 DEFAULT COMPANY=1" ] || fail "the unpacked module took \"$synced\""
 echo "PASS"

@@ -433,6 +433,26 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("RESET ROLE")));
     }
 
+    // An administrator pipes admin-sql's statements into psql: the names typed on its command line
+    // reach them only as identifiers quoted by the server.
+    void administratorStatementsQuoteNames()
+    {
+        auto s = scratch(QStringLiteral("admin_sql"));
+        QSqlDatabase db = s->db();
+        const QStringList users = {QStringLiteral("clerk"), QStringLiteral("Clerk \"One\""),
+                                   QStringLiteral("x; DROP TABLE korva.korva_session; --")};
+        if (!onPostgres()) {
+            QCOMPARE(hostdb::administratorStatements(db, QStringLiteral("korva_user"), users), QStringList());
+            return;
+        }
+        QCOMPARE(hostdb::administratorStatements(db, QStringLiteral("korva_user"), users),
+                 QStringList({QStringLiteral("GRANT korva_user TO clerk;"),
+                              QStringLiteral("GRANT korva_user TO \"Clerk \"\"One\"\"\";"),
+                              QStringLiteral("GRANT korva_user TO \"x; DROP TABLE korva.korva_session; --\";")}));
+        QCOMPARE(hostdb::administratorStatements(db, QStringLiteral("no such role"), {}),
+                 QStringList{QStringLiteral("CREATE ROLE \"no such role\" NOLOGIN;")});
+    }
+
     // Each session sees and deletes only its own recorded inconsistencies.
     void inconsistenciesArePerSession()
     {

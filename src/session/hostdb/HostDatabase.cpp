@@ -154,14 +154,16 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName)
                             .arg(url.section(QLatin1Char(':'), 0, 0)));
 }
 
-void installSchema(QSqlDatabase& db)
+SchemaResult installSchema(QSqlDatabase& db, const SchemaOptions& options)
 {
     if (!db.isOpen())
         throw DatabaseError(QStringLiteral("Conexão fechada"));
+    SchemaResult result;
     if (detail::isSqlite(db))
         detail::installSqliteSchema(db);
     else
-        detail::installPostgresSchema(db);
+        result.applicationRoleMissing = !detail::installPostgresSchema(db, options.applicationRole);
+    return result;
 }
 
 QString defaultDemoUrl()

@@ -3,7 +3,6 @@
 
 #include <QSqlError>
 #include <QStringList>
-#include <QThread>
 
 // Tables, view, indexes and routines of the host schemas, for SQLite (one attached file per schema)
 // and PostgreSQL (real schemas). Column types are written once with the tokens INTEGER, BIGINT,
@@ -331,42 +330,21 @@ void createSessionInconsistencies(QSqlDatabase& db)
 
 const char* const kSchemas[] = {"korva", "korva_mat", "korva_pcp", "korva_ven", "korva_fis"};
 
-void grantApplicationRole(QSqlDatabase& db)
+// What the module does at run time, granted to the application role by the owner of the objects.
+void grantApplicationRole(QSqlDatabase& db, const QString& role)
 {
     const QString schemas = QStringLiteral("korva, korva_mat, korva_pcp, korva_ven, korva_fis");
     const QStringList statements = {
-        // Several test databases of one cluster may create the role at the same moment.
-        QStringLiteral("DO $r$ BEGIN "
-                       "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'korva_user') THEN "
-                       "  BEGIN CREATE ROLE korva_user NOLOGIN; "
-                       "  EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END; "
-                       "END IF; END $r$"),
-        QStringLiteral("GRANT USAGE ON SCHEMA %1 TO korva_user").arg(schemas),
-        QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO korva_user").arg(schemas),
+        QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schemas, role),
+        QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(schemas, role),
         QStringLiteral("GRANT INSERT, UPDATE, DELETE ON korva.korva_session, korva_fis.inconsistencia_contabilizacao "
-                       "TO korva_user"),
-        QStringLiteral("REVOKE ALL ON korva_fis.inconsistencia_contabilizacao_sessao FROM korva_user"),
-        QStringLiteral("REVOKE ALL ON korva.korva_session_conexao FROM korva_user"),
-        QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO korva_user").arg(schemas),
-        QStringLiteral("DO $r$ BEGIN "
-                       "IF NOT pg_has_role(current_user, 'korva_user', 'MEMBER') THEN "
-                       "  EXECUTE 'GRANT korva_user TO ' || quote_ident(current_user); "
-                       "END IF; END $r$"),
+                       "TO %1").arg(role),
+        QStringLiteral("REVOKE ALL ON korva_fis.inconsistencia_contabilizacao_sessao FROM %1").arg(role),
+        QStringLiteral("REVOKE ALL ON korva.korva_session_conexao FROM %1").arg(role),
+        QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO %2").arg(schemas, role),
     };
-    for (const QString& sql : statements) {
-        // Role catalogue rows are shared by the whole cluster: a concurrent change elsewhere can fail
-        // one statement ("tuple concurrently updated"); it succeeds when repeated.
-        for (int attempt = 1;; ++attempt) {
-            try {
-                exec(db, sql);
-                break;
-            } catch (const DatabaseError&) {
-                if (attempt >= 5)
-                    throw;
-                QThread::msleep(50 * attempt);
-            }
-        }
-    }
+    for (const QString& sql : statements)
+        execOnRoles(db, sql);
 }
 
 } // namespace
@@ -396,7 +374,7 @@ void installSqliteSchema(QSqlDatabase& db)
     seedPatterns(db);
 }
 
-void installPostgresSchema(QSqlDatabase& db)
+bool installPostgresSchema(QSqlDatabase& db, const QString& applicationRole)
 {
     // "already exists, skipping" notices of a repeated installation are not worth a warning each.
     exec(db, QStringLiteral("SET client_min_messages TO warning"));
@@ -420,7 +398,11 @@ void installPostgresSchema(QSqlDatabase& db)
     for (const char* routine : kPostgresRoutines)
         exec(db, QString::fromUtf8(routine));
     seedPatterns(db);
-    grantApplicationRole(db);
+    if (!ensureApplicationRole(db, applicationRole))
+        return false;
+    grantApplicationRole(db, quotedRole(db, applicationRole));
+    joinApplicationRole(db, applicationRole);
+    return true;
 }
 
 } // namespace korva::hostdb::detail

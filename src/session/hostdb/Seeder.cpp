@@ -651,7 +651,22 @@ SeedStats seed(QSqlDatabase& db, const SeedOptions& options)
         throw DatabaseError(error);
     }
     // Fresh statistics for the planner: the report's detail statement depends on them.
-    detail::exec(db, QStringLiteral("ANALYZE"));
+    if (sqlite) {
+        detail::exec(db, QStringLiteral("ANALYZE"));
+    } else {
+        // Only the tables just filled, and of those only what this user may analyze (their owner or
+        // the database's): a plain ANALYZE would warn once for every shared catalogue.
+        QStringList tables;
+        for (const char* table : kDataTables)
+            tables << QLatin1String(table);
+        const QString analyzable = detail::scalar(db, QStringLiteral(
+            "SELECT string_agg(c.oid::regclass::text, ', ') FROM pg_class c "
+            "JOIN pg_database d ON d.datname = current_database() "
+            "WHERE c.oid = ANY (string_to_array(?, ',')::regclass[]) "
+            "AND (pg_has_role(c.relowner, 'USAGE') OR pg_has_role(d.datdba, 'USAGE'))"), {tables.join(QLatin1Char(','))}).toString();
+        if (!analyzable.isEmpty())
+            detail::exec(db, QStringLiteral("ANALYZE ") + analyzable);
+    }
     return stats;
 }
 
