@@ -12,12 +12,17 @@
 #include "reporting/engine/Document.h"
 #include "reporting/engine/Group.h"
 #include "reporting/engine/Label.h"
+#include "reporting/engine/Line.h"
 #include "reporting/engine/MemoryTable.h"
+#include "reporting/engine/PagePainter.h"
 #include "reporting/engine/Report.h"
+#include "reporting/engine/Shape.h"
 #include "session/ExceptionHook.h"
 #include "session/Session.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -64,6 +69,56 @@ struct ChamberReport {
         });
     }
 };
+
+// The addressing report's page header: the title right-aligned to the printable area's edge, the
+// grey "EST10" box at the right and rules over the whole width; a few rows under it.
+struct HeaderReport {
+    Report report;
+    DataPipeline pipeline;
+
+    HeaderReport()
+    {
+        auto rows = std::make_unique<MemoryTable>(QStringList{QStringLiteral("NOME")});
+        for (int i = 1; i <= 20; ++i)
+            rows->addRow({QStringLiteral("Carcaça Bovina Inteira %1").arg(i)});
+        pipeline.setSource(std::move(rows));
+        report.setDataPipeline(&pipeline);
+        Band* header = report.pageHeader();
+        header->setHeightMm(32.279);
+        auto* title = header->add<Label>(QStringLiteral("ppLabel1"), QStringLiteral("Endereçamento de Produtos"));
+        title->setGeometryMm(111.919, 12.7, 84.931, 5.556);
+        title->setFont(QStringLiteral("Arial"), 14, true);
+        title->setAlignment(TextAlignment::Right);
+        header->add<Line>(QStringLiteral("ppLine11"))->setGeometryMm(0, 19.315, 197.644, 0.265);
+        auto* box = header->add<Shape>(QStringLiteral("ppShape43"));
+        box->setGeometryMm(183.092, 26.723, 14.552, 5.292);
+        box->setFillColor(QColor(230, 230, 230));
+        box->setOutline(false);
+        auto* code = header->add<Label>(QStringLiteral("ppLabel62"), QStringLiteral("EST10"));
+        code->setGeometryMm(185.209, 27.252, 10.583, 4.057);
+        code->setFont(QStringLiteral("Arial"), 10, true);
+        report.detail()->setHeightMm(6);
+        auto* name = report.detail()->add<DBText>(QStringLiteral("ppNome"), QStringLiteral("NOME"));
+        name->setGeometryMm(120, 1, 77, 4);
+        name->setAlignment(TextAlignment::Right);
+    }
+};
+
+// For each band of rows of an image, the rightmost column with ink (darker than light grey) in
+// columns [0, width); -1 for a band without ink.
+QList<int> rightmostInk(const QImage& image, int width, int bandRows)
+{
+    QList<int> out;
+    for (int top = 0; top < image.height(); top += bandRows) {
+        int right = -1;
+        for (int y = top; y < std::min(image.height(), top + bandRows); ++y)
+            for (int x = 0; x < width; ++x)
+                if (qGray(image.pixel(x, y)) < 225)
+                    right = std::max(right, x);
+        out << right;
+    }
+    return out;
+}
 
 QStringList treeRows(const QTreeWidget& tree)
 {
@@ -167,6 +222,44 @@ private slots:
             thumbs->setMemoryBudget(3 * 110 * 156 * 4);
             QVERIFY(thumbs->cachedBytes() <= 3 * 110 * 156 * 4);
         });
+    }
+
+    // The thumbnails' pages were painted with the fonts of their tiny scale, whose sizes Qt rounds to
+    // whole pixels (a 14 pt title set 16% too wide): the title and the "EST10" box ran off the
+    // thumbnail's right edge. Compared with the page painted large and scaled down.
+    void thumbnailShowsTheWholePage()
+    {
+        HeaderReport fixture;
+        const std::shared_ptr<const Document> document = fixture.report.generate();
+        ThumbnailPanel panel;
+        panel.resize(200, 400);
+        panel.setDocument(document);
+        panel.refresh(document->pageCount());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitFor([&] { return panel.cachedCount() > 0; }, 5000));
+        const QRect cell = panel.thumbRect(0);
+        // Inside the frame that the panel draws around the picture.
+        const QImage thumb = panel.viewport()->grab(cell.adjusted(1, 1, -1, -1)).toImage();
+        QCOMPARE(cell.height(), qRound(cell.width() * 297.0 / 210.0));
+
+        constexpr double LargePxPerMm = 8.0;
+        QImage large(int(210 * LargePxPerMm), int(297 * LargePxPerMm), QImage::Format_RGB32);
+        large.fill(Qt::white);
+        {
+            QPainter painter(&large);
+            paintPage(*document, 0, painter, LargePxPerMm);
+        }
+        const QImage reference = large.scaled(cell.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .copy(QRect(QPoint(1, 1), thumb.size()));
+        const QList<int> expected = rightmostInk(reference, thumb.width(), 6);
+        const QList<int> actual = rightmostInk(thumb, thumb.width(), 6);
+        QVERIFY(*std::max_element(expected.begin(), expected.end()) < thumb.width() - 2); // the page's margin
+        QCOMPARE(actual.size(), expected.size());
+        for (qsizetype band = 0; band < expected.size(); ++band)
+            QVERIFY2(std::abs(actual[band] - expected[band]) <= 1,
+                     qPrintable(QStringLiteral("rows from %1: ink to column %2, page to %3")
+                                    .arg(band * 6).arg(actual[band]).arg(expected[band])));
     }
 
     // The last page asked for while the layout runs: the view follows the newest page, and the
