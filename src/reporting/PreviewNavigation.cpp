@@ -179,6 +179,8 @@ PreviewNavigation::PreviewNavigation(TF_Preview& preview)
               QStringLiteral("Outline"));
     t.setText(QStringLiteral("TabMiniaturas"), P::Caption, QStringLiteral("Miniaturas"),
               QStringLiteral("Miniaturas"), QStringLiteral("Thumbnails"));
+    t.setText(QStringLiteral("NoPagina"), P::Caption, QStringLiteral("Página"), QStringLiteral("Página"),
+              QStringLiteral("Page"));
     t.setText(QStringLiteral("ContagemLocalizar"), P::Caption, QStringLiteral("%1 de %2"), QStringLiteral("%1 de %2"),
               QStringLiteral("%1 of %2"));
     korva::Session& session = preview.session();
@@ -206,6 +208,7 @@ void PreviewNavigation::setLanguage(int language)
     m_tabs->setTabText(0, m_translator->text(QStringLiteral("TabIndice"), P::Caption, language));
     m_tabs->setTabText(1, m_translator->text(QStringLiteral("TabMiniaturas"), P::Caption, language));
     m_findBar->setCountFormat(m_translator->text(QStringLiteral("ContagemLocalizar"), P::Caption, language));
+    m_outline->setPageWord(m_translator->text(QStringLiteral("NoPagina"), P::Caption, language));
 }
 
 void PreviewNavigation::showPosition(int pageIndex, double yMm)

@@ -5,9 +5,11 @@
 #include "controls/WindowPlacement.h"
 #include "reporting/PreviewNavigation.h"
 #include "reporting/ReportViewer.h"
+#include "reporting/Translations.h"
 #include "reporting/engine/Report.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/LanguageDispatcher.h"
 #include "session/Session.h"
 
 #include <QAction>
@@ -205,6 +207,37 @@ QHBoxLayout* groupRow(QFrame* group, QLabel* caption)
     return row;
 }
 
+// The window's own texts in Portuguese, Spanish and English. The words of the zoom list are looked
+// up in the same table.
+korva::FormTranslator* makeTranslator(TF_Preview& window)
+{
+    auto* t = new korva::FormTranslator(&window);
+    const auto add = [t](const char* name, korva::FormTranslator::Property property, const char* portuguese,
+                         const char* spanish, const char* english) {
+        t->setText(QString::fromLatin1(name), property, QString::fromUtf8(portuguese), QString::fromUtf8(spanish),
+                   QString::fromUtf8(english));
+    };
+    using P = korva::FormTranslator::Property;
+    add("", P::Caption, "Visualização", "Vista previa", "Preview");
+    add("B_Sair", P::Caption, "&Sair", "&Salir", "E&xit");
+    add("B_Sair", P::Hint, "Fechar a janela", "Cierre la ventana", "Close the window");
+    add("B_Imprime", P::Caption, "&Imprime", "&Imprime", "&Print");
+    add("B_Imprime", P::Hint, "Imprimir o relatório", "Imprimir el informe", "Print the report");
+    add("Label2", P::Caption, "Paginação", "Paginación", "Pages");
+    add("SpeedButton3", P::Hint, "Primeira página", "Primera página", "First page");
+    add("SpeedButton4", P::Hint, "Página anterior", "Página anterior", "Previous page");
+    add("NumEdit1", P::Hint, "Ir para a página ...", "Ir a la página ...", "Go to page ...");
+    add("SpeedButton5", P::Hint, "Próxima página", "Página siguiente", "Next page");
+    add("SpeedButton6", P::Hint, "Última página", "Última página", "Last page");
+    add("Imprime1", P::Caption, "Imprime", "Imprimir", "Print");
+    add("Irparapgina1", P::Caption, "Ir para página ...", "Ir a la página ...", "Go to page ...");
+    add("Sair1", P::Caption, "Sair", "Salir", "Exit");
+    add("ZoomLarguraPagina", P::Caption, "Largura da Página", "Ancho de Página", "Page Width");
+    add("ZoomPaginaInteira", P::Caption, "Página Inteira", "Página Entera", "Whole Page");
+    add("ZoomTamanhoNormal", P::Caption, "Tamanho Normal", "Tamaño Normal", "Normal Size");
+    return t;
+}
+
 QAction* makeAction(QWidget* window, QMenu* menu, const QString& name, const QString& text,
                     const QKeySequence& shortcut)
 {
@@ -367,6 +400,11 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
 
     m_navigation = new PreviewNavigation(*this);
 
+    m_translator = makeTranslator(*this);
+    connect(&session.languageDispatcher(), &korva::LanguageDispatcher::languageChanged, this,
+            [this](int language) { setLanguage(language); });
+    setLanguage(session.language());
+
     // Only the page field and the zoom box take the focus, the page field first.
     AdrockComboBox1->setFocusPolicy(Qt::StrongFocus);
     NumEdit1->setFocusPolicy(Qt::StrongFocus);
@@ -395,6 +433,17 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
 }
 
 TF_Preview::~TF_Preview() = default;
+
+void TF_Preview::setLanguage(int language)
+{
+    using P = korva::FormTranslator::Property;
+    m_translator->setLanguage(language);
+    const QString words[] = {QStringLiteral("ZoomLarguraPagina"), QStringLiteral("ZoomPaginaInteira"),
+                             QStringLiteral("ZoomTamanhoNormal")};
+    for (int i = 0; i < 3; ++i)
+        AdrockComboBox1->setItemText(i, m_translator->text(words[i], P::Caption, language));
+    ppViewer1->setLanguage(language);
+}
 
 void TF_Preview::Execute(korva::report::Report& Report)
 {
@@ -577,12 +626,14 @@ void TF_Preview::ppViewer1StatusChange(QObject*)
 void TF_Preview::AdrockComboBox1Change(QObject*)
 {
     korva::guarded([&] {
+        // The first three items are words in the language shown; the others read as percentages.
         const QString item = AdrockComboBox1->currentText();
-        if (item == QStringLiteral("Largura da Página")) {
+        const int index = AdrockComboBox1->currentIndex();
+        if (index == 0) {
             ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
-        } else if (item == QStringLiteral("Página Inteira")) {
+        } else if (index == 1) {
             ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::WholePage);
-        } else if (item == QStringLiteral("Tamanho Normal")) {
+        } else if (index == 2) {
             ppViewer1->setZoomPercentage(100);
         } else if (item.endsWith(u'%')) {
             bool ok = false;
