@@ -2,11 +2,14 @@
 
 #include "reporting/engine/Document.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+
+#include <algorithm>
 
 using korva::report::Document;
 using korva::report::DocumentSearch;
@@ -45,44 +48,55 @@ FindBar::FindBar(QWidget* parent)
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
     setLineWidth(1);
-    resize(300, 49);
+
+    // The caption along the top, the field, the buttons and the count in a row under it.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 2, 4, 3);
+    column->setSpacing(3);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(1);
 
     m_caption = new QLabel(QStringLiteral("Localizar"), this);
     m_caption->setObjectName(QStringLiteral("L_Localizar"));
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_caption->setGeometry(2, 3, width() - 4, 14);
     QPalette captionPalette = m_caption->palette();
     captionPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
     m_caption->setPalette(captionPalette);
+    column->addWidget(m_caption);
+    column->addLayout(row);
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("E_Localizar"));
-    m_field->setGeometry(7, 20, 150, 24);
+    m_field->setMinimumSize(150, 24);
     m_field->setPlaceholderText(QStringLiteral("<FindText>"));
     m_field->setClearButtonEnabled(true);
     m_field->setToolTip(QStringLiteral("Localizar no relatório (Ctrl+F; F3 próxima, Shift+F3 anterior)"));
     // Reached by Ctrl+F or a click, never by Tab: the tab order belongs to the page field and zoom.
     m_field->setFocusPolicy(Qt::ClickFocus);
+    row->addWidget(m_field);
+    row->addSpacing(1);
 
     m_previous = new QToolButton(this);
     m_previous->setObjectName(QStringLiteral("B_LocalizarAnterior"));
-    m_previous->setGeometry(159, 20, 22, 24);
     m_previous->setIcon(arrowIcon(true));
     m_previous->setToolTip(QStringLiteral("Ocorrência anterior"));
     m_next = new QToolButton(this);
     m_next->setObjectName(QStringLiteral("B_LocalizarProxima"));
-    m_next->setGeometry(182, 20, 22, 24);
     m_next->setIcon(arrowIcon(false));
     m_next->setToolTip(QStringLiteral("Próxima ocorrência"));
     for (QToolButton* b : {m_previous, m_next}) {
+        b->setFixedSize(22, 24);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(b);
     }
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("L_LocalizarContagem"));
-    m_status->setGeometry(206, 20, width() - 210, 24);
     m_status->setAlignment(Qt::AlignCenter);
+    row->addSpacing(1);
+    row->addWidget(m_status);
+    fitStatus();
 
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(250);
@@ -118,7 +132,15 @@ void FindBar::refresh(int pageCount)
 void FindBar::setCountFormat(const QString& format)
 {
     m_countFormat = format;
+    fitStatus();
     updateStatus();
+}
+
+void FindBar::fitStatus()
+{
+    // Room for counts of four digits in the language's wording without the group changing width.
+    const int wide = m_status->fontMetrics().horizontalAdvance(m_countFormat.arg(8888).arg(8888));
+    m_status->setMinimumWidth(std::max(90, wide + 8));
 }
 
 void FindBar::search()

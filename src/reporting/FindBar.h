@@ -55,6 +55,7 @@ private:
     void runSearch(bool showFirst);
     void choose(std::size_t index);
     void updateStatus();
+    void fitStatus();
 
     QLabel* m_caption;
     QLineEdit* m_field;

@@ -40,12 +40,36 @@ void OutlinePanel::setDocument(std::shared_ptr<const Document> document)
     m_chain.clear();
     m_pageItems.clear();
     m_currentPage = -1;
+    m_pageCount = 0;
+}
+
+void OutlinePanel::setPageWord(const QString& word)
+{
+    if (word == m_pageWord)
+        return;
+    m_pageWord = word;
+    if (!m_document || m_added == 0)
+        return;
+    // The nodes are made again in the new language; refresh selects the page on screen again.
+    clear();
+    m_added = 0;
+    m_chain.clear();
+    m_pageItems.clear();
+    refresh(m_pageCount);
+}
+
+QString OutlinePanel::title(const OutlineEntry& entry) const
+{
+    if (entry.numbered)
+        return m_pageWord + QLatin1Char(' ') + QString::number(entry.pageIndex + 1);
+    return m_document->outlineTitle(entry);
 }
 
 void OutlinePanel::refresh(int pageCount)
 {
     if (!m_document)
         return;
+    m_pageCount = pageCount;
     const std::vector<OutlineEntry>& outline = m_document->outline();
     const std::size_t firstNew = m_added;
     QList<QTreeWidgetItem*> topLevel;
@@ -56,9 +80,9 @@ void OutlinePanel::refresh(int pageCount)
         const OutlineEntry& e = outline[m_added++];
         while (!m_chain.empty() && m_chain.back().first >= e.level)
             m_chain.pop_back();
-        const QString title = m_document->outlineTitle(e);
-        auto* item = new QTreeWidgetItem({title});
-        item->setToolTip(0, title); // a long chamber name is cut in a narrow panel
+        const QString text = title(e);
+        auto* item = new QTreeWidgetItem({text});
+        item->setToolTip(0, text); // a long chamber name is cut in a narrow panel
         item->setData(0, PageRole, e.pageIndex);
         item->setData(0, PositionRole, e.yMm);
         if (m_chain.empty()) {

@@ -11,9 +11,9 @@
 #include "session/Session.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -79,14 +79,21 @@ PreviewNavigation::PreviewNavigation(TF_Preview& preview)
     m_splitter->installEventFilter(this);
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_panelWidthSet = true; });
 
-    // Find group in the toolbar, after the paging and zoom groups; the panel button after it.
-    m_findBar = new FindBar(preview.ToolBar1);
-    m_findBar->move(preview.Panel4->x() + 299, preview.Panel4->y());
+    // Find group in the toolbar's row, after the paging and zoom groups; the panel button after it.
+    QWidget* toolRow = preview.Panel4->parentWidget();
+    m_findBar = new FindBar(toolRow);
     m_findBar->caption()->setFont(preview.Label2->font());
 
-    m_panelButton = new QToolButton(preview.ToolBar1);
+    m_panelButton = new QToolButton(toolRow);
     m_panelButton->setObjectName(QStringLiteral("B_Navegacao"));
-    m_panelButton->setGeometry(m_findBar->geometry().right() + 9, 2, 87, 50);
+    m_panelButton->setMinimumSize(87, 50);
+    if (auto* row = qobject_cast<QBoxLayout*>(toolRow->layout())) {
+        const int at = row->indexOf(preview.Panel4) + 1;
+        row->insertSpacing(at, 3);
+        row->insertWidget(at + 1, m_findBar);
+        row->insertSpacing(at + 2, 8);
+        row->insertWidget(at + 3, m_panelButton);
+    }
     m_panelButton->setText(QStringLiteral("&Navegação"));
     m_panelButton->setToolTip(QStringLiteral("Mostrar ou ocultar o índice e as miniaturas"));
     m_panelButton->setIcon(panelIcon());
@@ -172,6 +179,8 @@ PreviewNavigation::PreviewNavigation(TF_Preview& preview)
               QStringLiteral("Outline"));
     t.setText(QStringLiteral("TabMiniaturas"), P::Caption, QStringLiteral("Miniaturas"),
               QStringLiteral("Miniaturas"), QStringLiteral("Thumbnails"));
+    t.setText(QStringLiteral("NoPagina"), P::Caption, QStringLiteral("Página"), QStringLiteral("Página"),
+              QStringLiteral("Page"));
     t.setText(QStringLiteral("ContagemLocalizar"), P::Caption, QStringLiteral("%1 de %2"), QStringLiteral("%1 de %2"),
               QStringLiteral("%1 of %2"));
     korva::Session& session = preview.session();
@@ -199,6 +208,7 @@ void PreviewNavigation::setLanguage(int language)
     m_tabs->setTabText(0, m_translator->text(QStringLiteral("TabIndice"), P::Caption, language));
     m_tabs->setTabText(1, m_translator->text(QStringLiteral("TabMiniaturas"), P::Caption, language));
     m_findBar->setCountFormat(m_translator->text(QStringLiteral("ContagemLocalizar"), P::Caption, language));
+    m_outline->setPageWord(m_translator->text(QStringLiteral("NoPagina"), P::Caption, language));
 }
 
 void PreviewNavigation::showPosition(int pageIndex, double yMm)

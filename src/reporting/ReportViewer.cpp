@@ -5,6 +5,7 @@
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/PagePainter.h"
 #include "reporting/engine/Report.h"
+#include "reporting/Translations.h"
 #include "session/ExceptionHook.h"
 
 #include <QGuiApplication>
@@ -27,6 +28,29 @@ namespace {
 constexpr int SliceMs = 30;
 constexpr int FirstPageBudgetMs = 50;
 constexpr int FirstPaintWaitMs = 100;
+
+// The status texts in Portuguese, Spanish and English.
+QString generatingText(int language)
+{
+    switch (language) {
+    case korva::LanguageSpanish:
+        return QStringLiteral("Generando página %1...");
+    case korva::LanguageEnglish:
+        return QStringLiteral("Generating page %1...");
+    default:
+        return QStringLiteral("Gerando página %1...");
+    }
+}
+
+QString pageOfText(int language)
+{
+    switch (language) {
+    case korva::LanguageEnglish:
+        return QStringLiteral("Page %1 of %2");
+    default:
+        return QStringLiteral("Página %1 de %2");
+    }
+}
 
 } // namespace
 
@@ -326,13 +350,21 @@ void ReportViewer::updateStatus()
     QString status;
     const int count = pageCount();
     if (m_run)
-        status = tr("Gerando página %1...").arg(m_document ? m_document->pageCount() : 1);
+        status = generatingText(m_language).arg(m_document ? m_document->pageCount() : 1);
     else if (m_document)
-        status = tr("Página %1 de %2").arg(count > 0 ? m_page + 1 : 0).arg(count);
+        status = pageOfText(m_language).arg(count > 0 ? m_page + 1 : 0).arg(count);
     if (status == m_status)
         return;
     m_status = status;
     emit statusChanged();
+}
+
+void ReportViewer::setLanguage(int language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    updateStatus();
 }
 
 void ReportViewer::paintEvent(QPaintEvent*)

@@ -70,6 +70,8 @@ public:
     void gotoPage(int absolutePageNo);
 
     QString statusText() const { return m_status; }
+    // Language of the status texts (1 Portuguese, 2 Spanish, 3 English).
+    void setLanguage(int language);
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
@@ -119,6 +121,7 @@ private:
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
     QString m_status;
+    int m_language = 1;
     PageOverlay m_pageOverlay;
     bool m_slicesAfterPaint = false; // the layout goes on once the first page is painted
 };

@@ -5,9 +5,11 @@
 #include "controls/WindowPlacement.h"
 #include "reporting/PreviewNavigation.h"
 #include "reporting/ReportViewer.h"
+#include "reporting/Translations.h"
 #include "reporting/engine/Report.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/LanguageDispatcher.h"
 #include "session/Session.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -31,12 +34,48 @@ const QColor Navy(0, 0, 128);
 // The page field's frame and inner margins around its text.
 constexpr int PageFieldChromePx = 16;
 
-// A toolbar strip with the sunken edge line along its bottom.
+// A toolbar strip with the sunken edge line along its bottom. Its row of groups always has the
+// width it asks for: in a window narrower than that the row runs past the right edge, but no group
+// is squeezed over another.
 class EdgeFrame : public QFrame {
 public:
-    using QFrame::QFrame;
+    explicit EdgeFrame(QWidget* parent)
+        : QFrame(parent)
+        , m_row(new QWidget(this))
+    {
+        m_row->setObjectName(QStringLiteral("ToolBar1Row"));
+        m_row->installEventFilter(this);
+    }
+
+    QWidget* row() const { return m_row; }
+
+    QSize sizeHint() const override { return m_row->sizeHint().expandedTo(QSize(0, 55)); }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+    // Lays the row out again now rather than at the next turn of the event loop.
+    void placeRow()
+    {
+        if (QLayout* rowLayout = m_row->layout())
+            rowLayout->activate();
+        m_row->setGeometry(0, 0, std::max(width(), m_row->sizeHint().width()), height());
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_row && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeRow();
+        }
+        return QFrame::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        placeRow();
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         QFrame::paintEvent(event);
@@ -46,6 +85,9 @@ protected:
         painter.setPen(palette().color(QPalette::Light));
         painter.drawLine(0, height() - 1, width(), height() - 1);
     }
+
+private:
+    QWidget* m_row;
 };
 
 enum class Glyph { First, Prior, Next, Last, Exit, Print };
@@ -119,21 +161,20 @@ QIcon glyphIcon(Glyph glyph)
     return QIcon(pixmap);
 }
 
-QToolButton* makeButton(QWidget* parent, const QString& name, const QRect& geometry)
+QToolButton* makeButton(QWidget* parent, const QString& name)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setGeometry(geometry);
+    button->setFixedSize(25, 25);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
-QFrame* makePanel(QWidget* parent, const QString& name, const QRect& geometry, bool lowered)
+QFrame* makePanel(QWidget* parent, const QString& name, bool lowered)
 {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
-    panel->setGeometry(geometry);
     if (lowered) {
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -147,11 +188,54 @@ QLabel* makeCaption(QWidget* parent, const QString& name, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(2, 3, parent->width() - 4, 14);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Navy);
     label->setPalette(palette);
     return label;
+}
+
+// A toolbar group: its caption centred along the top, its controls in a row under it.
+QHBoxLayout* groupRow(QFrame* group, QLabel* caption)
+{
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(6, 2, 6, 3);
+    column->setSpacing(3);
+    column->addWidget(caption);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    column->addLayout(row);
+    return row;
+}
+
+// The window's own texts in Portuguese, Spanish and English. The words of the zoom list are looked
+// up in the same table.
+korva::FormTranslator* makeTranslator(TF_Preview& window)
+{
+    auto* t = new korva::FormTranslator(&window);
+    const auto add = [t](const char* name, korva::FormTranslator::Property property, const char* portuguese,
+                         const char* spanish, const char* english) {
+        t->setText(QString::fromLatin1(name), property, QString::fromUtf8(portuguese), QString::fromUtf8(spanish),
+                   QString::fromUtf8(english));
+    };
+    using P = korva::FormTranslator::Property;
+    add("", P::Caption, "Visualização", "Vista previa", "Preview");
+    add("B_Sair", P::Caption, "&Sair", "&Salir", "E&xit");
+    add("B_Sair", P::Hint, "Fechar a janela", "Cierre la ventana", "Close the window");
+    add("B_Imprime", P::Caption, "&Imprime", "&Imprime", "&Print");
+    add("B_Imprime", P::Hint, "Imprimir o relatório", "Imprimir el informe", "Print the report");
+    add("Label2", P::Caption, "Paginação", "Paginación", "Pages");
+    add("SpeedButton3", P::Hint, "Primeira página", "Primera página", "First page");
+    add("SpeedButton4", P::Hint, "Página anterior", "Página anterior", "Previous page");
+    add("NumEdit1", P::Hint, "Ir para a página ...", "Ir a la página ...", "Go to page ...");
+    add("SpeedButton5", P::Hint, "Próxima página", "Página siguiente", "Next page");
+    add("SpeedButton6", P::Hint, "Última página", "Última página", "Last page");
+    add("Imprime1", P::Caption, "Imprime", "Imprimir", "Print");
+    add("Irparapgina1", P::Caption, "Ir para página ...", "Ir a la página ...", "Go to page ...");
+    add("Sair1", P::Caption, "Sair", "Salir", "Exit");
+    add("ZoomLarguraPagina", P::Caption, "Largura da Página", "Ancho de Página", "Page Width");
+    add("ZoomPaginaInteira", P::Caption, "Página Inteira", "Página Entera", "Whole Page");
+    add("ZoomTamanhoNormal", P::Caption, "Tamanho Normal", "Tamaño Normal", "Normal Size");
+    return t;
 }
 
 QAction* makeAction(QWidget* window, QMenu* menu, const QString& name, const QString& text,
@@ -195,41 +279,54 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = new EdgeFrame(this);
+    auto* toolBar = new EdgeFrame(this);
+    ToolBar1 = toolBar;
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(55);
+    ToolBar1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(ToolBar1);
+    // The groups stand in one row, each as wide as its contents: the page field grows with the
+    // report, the captions with the language and the font, and what follows moves along.
+    QWidget* row = toolBar->row();
+    auto* toolRow = new QHBoxLayout(row);
+    toolRow->setContentsMargins(0, 2, 0, 3);
+    toolRow->setSpacing(0);
 
-    B_Sair = korva::toolbar::speedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                                         QStringLiteral("Fechar a janela"), QSize(65, 50));
-    B_Sair->move(0, 2);
+    B_Sair = korva::toolbar::speedButton(row, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                                         QStringLiteral("Fechar a janela"));
     B_Sair->setIcon(glyphIcon(Glyph::Exit));
-    B_Imprime = korva::toolbar::speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                                            QStringLiteral("Imprimir o relatório"), QSize(65, 50));
-    B_Imprime->move(65, 2);
+    B_Imprime = korva::toolbar::speedButton(row, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                            QStringLiteral("Imprimir o relatório"));
     B_Imprime->setIcon(glyphIcon(Glyph::Print));
-    for (QToolButton* button : {B_Sair, B_Imprime})
+    for (QToolButton* button : {B_Sair, B_Imprime}) {
         button->setIconSize(QSize(24, 24));
+        button->setMinimumSize(65, 50);
+        toolRow->addWidget(button);
+    }
 
-    ToolButton7 = new QFrame(ToolBar1);
-    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
-    ToolButton7->setFrameShape(QFrame::VLine);
-    ToolButton7->setFrameShadow(QFrame::Sunken);
-    ToolButton7->setGeometry(130, 4, 8, 46);
+    ToolButton7 = korva::toolbar::divider(row, QStringLiteral("ToolButton7"), 8);
+    toolRow->addWidget(ToolButton7);
 
-    Panel4 = makePanel(ToolBar1, QStringLiteral("Panel4"), QRect(138, 2, 543, 50), false);
+    Panel4 = makePanel(row, QStringLiteral("Panel4"), false);
+    auto* groups = new QHBoxLayout(Panel4);
+    groups->setContentsMargins(0, 0, 0, 0);
+    groups->setSpacing(3);
+    toolRow->addWidget(Panel4);
+    toolRow->addStretch(1);
 
-    Panel2 = makePanel(Panel4, QStringLiteral("Panel2"), QRect(0, 0, 155, 49), true);
+    Panel2 = makePanel(Panel4, QStringLiteral("Panel2"), true);
+    groups->addWidget(Panel2);
     Label2 = makeCaption(Panel2, QStringLiteral("Label2"), QStringLiteral("Paginação"));
-    SpeedButton3 = makeButton(Panel2, QStringLiteral("SpeedButton3"), QRect(7, 20, 25, 25));
+    QHBoxLayout* pageRow = groupRow(Panel2, Label2);
+    SpeedButton3 = makeButton(Panel2, QStringLiteral("SpeedButton3"));
     SpeedButton3->setToolTip(QStringLiteral("Primeira página"));
     SpeedButton3->setIcon(glyphIcon(Glyph::First));
-    SpeedButton4 = makeButton(Panel2, QStringLiteral("SpeedButton4"), QRect(34, 20, 25, 25));
+    SpeedButton4 = makeButton(Panel2, QStringLiteral("SpeedButton4"));
     SpeedButton4->setToolTip(QStringLiteral("Página anterior"));
     SpeedButton4->setIcon(glyphIcon(Glyph::Prior));
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setGeometry(61, 19, 34, 24);
+    NumEdit1->setFixedWidth(34);
+    NumEdit1->setMinimumHeight(24);
     NumEdit1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
@@ -239,15 +336,21 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     NumEdit1->setFont(pageFont);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setValue(1);
-    SpeedButton5 = makeButton(Panel2, QStringLiteral("SpeedButton5"), QRect(98, 20, 25, 25));
+    SpeedButton5 = makeButton(Panel2, QStringLiteral("SpeedButton5"));
     SpeedButton5->setToolTip(QStringLiteral("Próxima página"));
     SpeedButton5->setIcon(glyphIcon(Glyph::Next));
-    SpeedButton6 = makeButton(Panel2, QStringLiteral("SpeedButton6"), QRect(125, 20, 25, 25));
+    SpeedButton6 = makeButton(Panel2, QStringLiteral("SpeedButton6"));
     SpeedButton6->setToolTip(QStringLiteral("Última página"));
     SpeedButton6->setIcon(glyphIcon(Glyph::Last));
+    for (QWidget* control : {static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4),
+                             static_cast<QWidget*>(NumEdit1), static_cast<QWidget*>(SpeedButton5),
+                             static_cast<QWidget*>(SpeedButton6)})
+        pageRow->addWidget(control);
 
-    Panel3 = makePanel(Panel4, QStringLiteral("Panel3"), QRect(158, 0, 138, 49), true);
+    Panel3 = makePanel(Panel4, QStringLiteral("Panel3"), true);
+    groups->addWidget(Panel3);
     Label3 = makeCaption(Panel3, QStringLiteral("Label3"), QStringLiteral("Zoom"));
+    QHBoxLayout* zoomRow = groupRow(Panel3, Label3);
     AdrockComboBox1 = new QComboBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
@@ -256,14 +359,17 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
                                QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                                QStringLiteral("150%")});
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->setGeometry(7, 21, 124, std::min(24, AdrockComboBox1->sizeHint().height()));
+    // As wide as its longest item in the language shown, at least as the design has it.
+    AdrockComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    AdrockComboBox1->setMinimumWidth(124);
+    zoomRow->addWidget(AdrockComboBox1);
 
     ppViewer1 = new ReportViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
     layout->addWidget(ppViewer1, 1);
 
-    Panel1 = makePanel(this, QStringLiteral("Panel1"), QRect(), false);
+    Panel1 = makePanel(this, QStringLiteral("Panel1"), false);
     Panel1->setFixedHeight(15);
     layout->addWidget(Panel1);
     L_Status = new QLabel(QStringLiteral("..."), Panel1);
@@ -294,6 +400,11 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
 
     m_navigation = new PreviewNavigation(*this);
 
+    m_translator = makeTranslator(*this);
+    connect(&session.languageDispatcher(), &korva::LanguageDispatcher::languageChanged, this,
+            [this](int language) { setLanguage(language); });
+    setLanguage(session.language());
+
     // Only the page field and the zoom box take the focus, the page field first.
     AdrockComboBox1->setFocusPolicy(Qt::StrongFocus);
     NumEdit1->setFocusPolicy(Qt::StrongFocus);
@@ -322,6 +433,17 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
 }
 
 TF_Preview::~TF_Preview() = default;
+
+void TF_Preview::setLanguage(int language)
+{
+    using P = korva::FormTranslator::Property;
+    m_translator->setLanguage(language);
+    const QString words[] = {QStringLiteral("ZoomLarguraPagina"), QStringLiteral("ZoomPaginaInteira"),
+                             QStringLiteral("ZoomTamanhoNormal")};
+    for (int i = 0; i < 3; ++i)
+        AdrockComboBox1->setItemText(i, m_translator->text(words[i], P::Caption, language));
+    ppViewer1->setLanguage(language);
+}
 
 void TF_Preview::Execute(korva::report::Report& Report)
 {
@@ -476,22 +598,20 @@ void TF_Preview::ppViewer1PageChange(QObject*)
 void TF_Preview::fitPageField()
 {
     // The field refuses a digit that does not fit its width: it grows with the report (in both the
-    // typed and the grouped form of the last page number, with a digit to spare), and the controls to
-    // its right move along.
+    // typed and the grouped form of the last page number, with a digit to spare), and the toolbar's
+    // layout moves the controls to its right along.
     const int pages = std::max(ppViewer1->pageCount(), 1);
     const QFontMetrics metrics(NumEdit1->font());
     const QString typed = QString::number(pages) + QLatin1Char('8');
     const int text = std::max(metrics.horizontalAdvance(typed), metrics.horizontalAdvance(QLocale().toString(pages)));
-    const int grow = text + PageFieldChromePx - NumEdit1->width();
-    if (grow <= 0)
+    if (text + PageFieldChromePx <= NumEdit1->width())
         return;
-    NumEdit1->resize(NumEdit1->width() + grow, NumEdit1->height());
-    for (QWidget* right : {static_cast<QWidget*>(SpeedButton5), static_cast<QWidget*>(SpeedButton6),
-                           static_cast<QWidget*>(Panel3)})
-        right->move(right->x() + grow, right->y());
-    Panel2->resize(Panel2->width() + grow, Panel2->height());
-    Label2->resize(Label2->width() + grow, Label2->height());
-    Panel4->resize(Panel4->width() + grow, Panel4->height());
+    NumEdit1->setFixedWidth(text + PageFieldChromePx);
+    // Laid out again at once, not at the next turns of the event loop: the field never stands over
+    // the buttons to its right. Each group takes its new size from the one inside it.
+    Panel2->layout()->activate();
+    Panel4->layout()->activate();
+    static_cast<EdgeFrame*>(ToolBar1)->placeRow();
 }
 
 void TF_Preview::ppViewer1StatusChange(QObject*)
@@ -506,12 +626,14 @@ void TF_Preview::ppViewer1StatusChange(QObject*)
 void TF_Preview::AdrockComboBox1Change(QObject*)
 {
     korva::guarded([&] {
+        // The first three items are words in the language shown; the others read as percentages.
         const QString item = AdrockComboBox1->currentText();
-        if (item == QStringLiteral("Largura da Página")) {
+        const int index = AdrockComboBox1->currentIndex();
+        if (index == 0) {
             ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
-        } else if (item == QStringLiteral("Página Inteira")) {
+        } else if (index == 1) {
             ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::WholePage);
-        } else if (item == QStringLiteral("Tamanho Normal")) {
+        } else if (index == 2) {
             ppViewer1->setZoomPercentage(100);
         } else if (item.endsWith(u'%')) {
             bool ok = false;

@@ -15,6 +15,7 @@ class PreviewNavigation;
 class ReportViewer;
 
 namespace korva {
+class FormTranslator;
 class Session;
 namespace report {
 class Report;
@@ -39,6 +40,10 @@ public:
 
     // True once the generation has run during the current showing (also when it failed).
     bool executed() const { return Executed; }
+
+    // Shows the window's texts in a language (1 Portuguese, 2 Spanish, 3 English); the window
+    // follows the session's language by itself.
+    void setLanguage(int language);
 
     // Outline and thumbnail panel, find group.
     PreviewNavigation* navigation() const { return m_navigation; }
@@ -103,4 +108,5 @@ private:
     korva::Session& m_session;
     bool Executed = false;
     PreviewNavigation* m_navigation = nullptr;
+    korva::FormTranslator* m_translator = nullptr;
 };

@@ -13,6 +13,12 @@
 
 using korva::report::Document;
 
+namespace {
+// The scale at which the thumbnails' pages are painted before being scaled down: a font of 6 points
+// is 34 pixels there, so rounding its size to whole pixels changes its widths by under 2%.
+constexpr double PaintPixelsPerMm = 16.0;
+} // namespace
+
 ThumbnailPanel::ThumbnailPanel(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
@@ -199,10 +205,14 @@ void ThumbnailPanel::paintMissing()
         auto image = std::make_unique<QImage>(size, QImage::Format_RGB32);
         image->fill(Qt::white);
         {
+            // Fonts come in whole pixel sizes: at a thumbnail's scale a text of 2.6 pixels would be
+            // set at 3 and run past its place (a right-aligned title off the page's edge). The page
+            // is laid out at a scale where that rounding is negligible and drawn scaled down.
             QPainter p(image.get());
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::TextAntialiasing);
-            korva::report::paintPage(*m_document, page, p, scale);
+            p.scale(scale / PaintPixelsPerMm, scale / PaintPixelsPerMm);
+            korva::report::paintPage(*m_document, page, p, PaintPixelsPerMm);
         }
         ++m_painted;
         m_cache.insert(page, image.release(), cost);

@@ -1,6 +1,7 @@
 #include "reporting/Translations.h"
 
 #include <QAbstractButton>
+#include <QAction>
 
 #include <algorithm>
 
@@ -71,13 +72,22 @@ void FormTranslator::apply(const Entry& entry) const
 {
     if (!m_form)
         return;
-    QWidget* target = entry.objectName.isEmpty() ? m_form.data() : m_form->findChild<QWidget*>(entry.objectName);
-    if (!target)
-        return;
+    QObject* object = entry.objectName.isEmpty() ? m_form.data() : m_form->findChild<QWidget*>(entry.objectName);
+    // A popup menu's items are actions, not widgets.
+    if (!object)
+        object = m_form->findChild<QAction*>(entry.objectName);
     const QString wanted = entry.texts[languageIndex(m_language)];
     auto holdsEntryText = [&](const QString& current) {
         return std::find(entry.texts.begin(), entry.texts.end(), current) != entry.texts.end();
     };
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        if (entry.property == Property::Caption && holdsEntryText(action->text()))
+            action->setText(wanted);
+        return;
+    }
+    auto* target = qobject_cast<QWidget*>(object);
+    if (!target)
+        return;
     switch (entry.property) {
     case Property::Caption:
         if (target == m_form) {

@@ -1,5 +1,7 @@
 #include "PreviewRun.h"
 #include "controls/TNumEdit.h"
+#include "reporting/FindBar.h"
+#include "reporting/PreviewNavigation.h"
 #include "reporting/ReportViewer.h"
 #include "reporting/TF_Preview.h"
 #include "reporting/engine/Band.h"
@@ -11,17 +13,21 @@
 #include "reporting/engine/Report.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/LanguageDispatcher.h"
 #include "session/Session.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <memory>
 
@@ -76,6 +82,87 @@ class TestPreview : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void cleanup() { session.languageDispatcher().setActiveLanguage(1); }
+
+    // The toolbar's groups stood at fixed offsets: from 1,000 pages on, the grown page field pushed
+    // the zoom group under the find group, which covered the zoom list's arrow and took its clicks.
+    void toolbarGroupsStandInOneRow_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("pointSize");
+        for (int pages : {1, 999, 1000, 100000})
+            for (int language : {1, 2, 3})
+                for (int pointSize : {8, 14})
+                    QTest::addRow("%d pages, language %d, %d pt", pages, language, pointSize)
+                        << pages << language << pointSize;
+    }
+
+    void toolbarGroupsStandInOneRow()
+    {
+        QFETCH(int, pages);
+        QFETCH(int, language);
+        QFETCH(int, pointSize);
+        session.languageDispatcher().setActiveLanguage(language);
+        TF_Preview preview(session);
+        QFont font = preview.font();
+        font.setPointSize(pointSize);
+        preview.setFont(font);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto document = std::make_shared<Document>();
+        for (int i = 0; i < pages; ++i)
+            document->appendPage();
+        document->setComplete(true);
+        preview.ppViewer1->setDocument(document);
+        preview.ppViewer1->lastPage();
+        QTest::qWait(20);
+
+        QCOMPARE(double(preview.NumEdit1->value()), double(pages));
+        QVERIFY(preview.NumEdit1->fontMetrics().horizontalAdvance(preview.NumEdit1->text())
+                < preview.NumEdit1->contentsRect().width());
+        // The zoom list's arrow takes the clicks.
+        QComboBox* zoom = preview.AdrockComboBox1;
+        QStyleOptionComboBox option;
+        option.initFrom(zoom);
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = zoom->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, zoom);
+        QVERIFY(!arrow.isEmpty());
+        QCOMPARE(preview.childAt(zoom->mapTo(&preview, arrow.center())), zoom);
+        QCOMPARE(preview.childAt(zoom->mapTo(&preview, QPoint(zoom->width() - 2, zoom->height() / 2))), zoom);
+
+        QFrame* toolBar = preview.ToolBar1;
+        const auto inToolBar = [&](QWidget* w) { return QRect(w->mapTo(toolBar, QPoint(0, 0)), w->size()); };
+        const auto inOrder = [&](const QList<QWidget*>& row, const QRect& within) {
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                const QRect r = inToolBar(row[i]);
+                if (!within.contains(r))
+                    return QStringLiteral("%1 outside its place").arg(row[i]->objectName());
+                if (i > 0 && r.left() <= inToolBar(row[i - 1]).right())
+                    return QStringLiteral("%1 over %2").arg(row[i]->objectName(), row[i - 1]->objectName());
+            }
+            return QString();
+        };
+        PreviewNavigation* navigation = preview.navigation();
+        const QRect strip(0, 0, std::numeric_limits<int>::max(), toolBar->height() - 2); // above the edge line
+        QCOMPARE(inOrder({preview.B_Sair, preview.B_Imprime, preview.ToolButton7, preview.Panel2, preview.Panel3,
+                          navigation->findBar(), navigation->panelButton()},
+                         strip),
+                 QString());
+        QCOMPARE(inOrder({preview.SpeedButton3, preview.SpeedButton4, preview.NumEdit1, preview.SpeedButton5,
+                          preview.SpeedButton6},
+                         inToolBar(preview.Panel2)),
+                 QString());
+        // Captions and buttons show their whole text.
+        for (QWidget* w : {static_cast<QWidget*>(preview.Label2), static_cast<QWidget*>(preview.Label3),
+                           static_cast<QWidget*>(navigation->findBar()->caption()),
+                           static_cast<QWidget*>(preview.B_Sair), static_cast<QWidget*>(preview.B_Imprime),
+                           static_cast<QWidget*>(navigation->panelButton()),
+                           static_cast<QWidget*>(preview.AdrockComboBox1)}) {
+            QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
+                     qPrintable(w->objectName()));
+        }
+    }
 
     // The page field refused a fourth digit ("1234" became "123" on a report of thousands of pages).
     void pageFieldTakesAnyPageNumber()
