@@ -42,7 +42,8 @@ class TestAddressingPrint : public QObject {
     bool printFromScreen(const PrintChoice& choice)
     {
         bool chosen = false;
-        const auto watch = korva::test::onModal([&](QWidget* dialog) { chosen = korva::test::choosePrint(dialog, choice); });
+        const auto watch = korva::test::onModal(
+            [&](QWidget* dialog) { chosen = korva::test::choosePrint(dialog, choice); });
         screen->B_Imprime->click();
         delete watch.data();
         return chosen;

@@ -72,7 +72,8 @@ class TestPreviewPrint : public QObject {
         bool chosen = false;
         TF_Preview preview(session);
         runPreview(preview, report, [&] {
-            const auto watch = korva::test::onModal([&](QWidget* dialog) { chosen = korva::test::choosePrint(dialog, choice); });
+            const auto watch = korva::test::onModal(
+                [&](QWidget* dialog) { chosen = korva::test::choosePrint(dialog, choice); });
             QTest::keyClick(preview.NumEdit1, Qt::Key_P, Qt::ControlModifier);
             delete watch.data();
         });

@@ -180,10 +180,10 @@ void Report::printToCups(const QPrinter& printer, std::shared_ptr<const Document
     const QPageRanges pages = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
     const QTemporaryDir spool;
     if (!spool.isValid())
-        throw Error(QStringLiteral("%1\n%2").arg(inLanguage(m_language, "Não foi possível criar a pasta temporária da impressão.",
-                                                             "No se pudo crear la carpeta temporal de la impresión.",
-                                                             "The temporary folder of the print job could not be created."),
-                                                  spool.errorString()));
+        throw Error(inLanguage(m_language, "Não foi possível criar a pasta temporária da impressão.",
+                               "No se pudo crear la carpeta temporal de la impresión.",
+                               "The temporary folder of the print job could not be created.")
+                    + QLatin1Char('\n') + spool.errorString());
     const QString file = spool.filePath(QStringLiteral("job.pdf"));
     if (writeChosenPages(file, std::move(doc), pages) == 0)
         throw Error(inLanguage(m_language,
