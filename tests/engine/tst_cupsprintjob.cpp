@@ -1,6 +1,6 @@
 // Printing on a CUPS queue: the print dialog's settings as job options, and, on the tests' print
-// server, a job that is cancelled while its document is sent, a page range that holds no page, and a
-// job that is accepted.
+// server, a job whose queue is stopped or deleted or which is cancelled while its document is sent, a
+// page range that holds no page, and a job that is accepted.
 #include "reporting/engine/CupsJobOptions.h"
 #include "reporting/engine/CupsPrintJob.h"
 #include "reporting/engine/Report.h"
@@ -42,7 +42,8 @@ private slots:
     void optionsFromPrinter_data();
     void optionsFromPrinter();
     void dialogSettingsOfACupsPrinter();
-    void cancelledWhileSent();
+    void changedWhileSent_data();
+    void changedWhileSent();
     void pageRangeWithoutPages();
     void acceptedJobPrints();
 
@@ -146,14 +147,32 @@ void TestCupsPrintJob::dialogSettingsOfACupsPrinter()
              qPrintable(texts.join(' ')));
 }
 
-// A job that someone cancels while its document is on the way is no printed report.
-void TestCupsPrintJob::cancelledWhileSent()
+void TestCupsPrintJob::changedWhileSent_data()
 {
+    // Run by another client once the job exists; in both columns %1 is the queue and %2 the job.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("job cancelled") << QStringLiteral("cancel %2")
+                                   << QStringLiteral("Job %2 on the printer \"%1\" was cancelled: the report was not printed.");
+    QTest::newRow("queue stopped") << QStringLiteral("cupsdisable %1")
+                                   << QStringLiteral("The printer \"%1\" is stopped: the report was not printed.");
+    QTest::newRow("queue deleted")
+        << QStringLiteral("lpadmin -x %1")
+        << QStringLiteral("The printer \"%1\" no longer exists in the print system: the report was not printed.");
+}
+
+// What happens to the queue or the job while the document is on the way: no printed report, and no
+// job left to come out later.
+void TestCupsPrintJob::changedWhileSent()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, message);
     KORVA_REQUIRE_PRINT_SERVER();
-    const PrintQueue queue(QStringLiteral("cancel"));
+    const PrintQueue queue(QStringLiteral("change"));
     MemoryAddressingReport<> shape;
     shape.fill(1, 1, 10);
-    const QString pdf = m_dir.filePath(QStringLiteral("cancel.pdf"));
+    const QString pdf = m_dir.filePath(QStringLiteral("change.pdf"));
     shape.report.printToPdf(pdf);
 
     CupsJobOptions options;
@@ -161,21 +180,27 @@ void TestCupsPrintJob::cancelledWhileSent()
     options.title = QStringLiteral("Report");
     CupsPrintJob job(3);
     int created = 0;
+    const auto filledIn = [&](QString text) {
+        return text.replace(QLatin1String("%1"), queue.name()).replace(QLatin1String("%2"), QString::number(created));
+    };
     job.setJobCreatedHook([&](int id) {
         created = id;
-        korva::test::printCommand(QStringLiteral("cancel"), {QString::number(id)});
+        const QStringList words = filledIn(command).split(QLatin1Char(' '));
+        korva::test::printCommand(words.first(), words.mid(1));
     });
-    QString message;
+    QString failure;
     try {
         job.submit(pdf, options);
     } catch (const korva::Error& e) {
-        message = e.message();
+        failure = e.message();
     }
     QVERIFY(created > 0);
-    QCOMPARE(message, QStringLiteral("Job %1 on the printer \"%2\" was cancelled: the report was not printed.")
-                          .arg(created)
-                          .arg(queue.name()));
-    QVERIFY(queue.waitUntilIdle());
+    QCOMPARE(failure, filledIn(message));
+    if (!command.startsWith(QLatin1String("lpadmin"))) {
+        const QList<PrintQueue::Job> jobs = queue.jobs();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs[0].state, int(IPP_JSTATE_CANCELED));
+    }
     QVERIFY(!QFile::exists(queue.outputFile()));
 }
 
