@@ -5,8 +5,6 @@
 
 namespace korva {
 
-namespace {
-
 QString inLanguage(int language, const char* portuguese, const char* spanish, const char* english)
 {
     switch (language) {
@@ -18,6 +16,8 @@ QString inLanguage(int language, const char* portuguese, const char* spanish, co
         return QString::fromUtf8(portuguese);
     }
 }
+
+namespace {
 
 // Below this the file system cannot take another block of a file being written.
 constexpr qint64 kNoRoomBytes = 64 * 1024;

@@ -1,16 +1,20 @@
 #include "reporting/engine/Report.h"
 
+#include "reporting/engine/CupsJobOptions.h"
+#include "reporting/engine/CupsPrintJob.h"
 #include "reporting/engine/GlyphRunCache.h"
 #include "reporting/engine/Group.h"
 #include "reporting/engine/LayoutRun.h"
 #include "reporting/engine/PagePainter.h"
 #include "reporting/engine/PdfWriter.h"
 #include "core/Errors.h"
+#include "core/FailureTexts.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 namespace korva::report {
 
@@ -122,24 +126,37 @@ void Report::printToPdf(const QString& fileName, std::shared_ptr<const Document>
 {
     if (fileName.trimmed().isEmpty())
         throw Error(QStringLiteral("Nenhum arquivo de saída foi informado para o relatório."));
+    writeChosenPages(fileName, std::move(doc), {});
+}
+
+int Report::writeChosenPages(const QString& fileName, std::shared_ptr<const Document> doc, const QPageRanges& pages)
+{
+    const auto chosen = [&pages](int index) { return pages.isEmpty() || pages.contains(index + 1); };
     if (doc) {
-        writePdf(fileName, *doc, 0, doc->pageCount() - 1);
-        return;
+        PdfWriter writer(fileName, doc->pageWidthMm(), doc->pageHeightMm(), pdfInfo());
+        for (int i = 0; i < doc->pageCount(); ++i)
+            if (chosen(i))
+                writer.writePage(*doc, i);
+        writer.finish(*doc);
+        return writer.pagesWritten();
     }
-    // A fresh layout is written page by page as the pages are finished, and each written page is
-    // dropped: memory stays bounded however long the report.
+    // A fresh layout is written page by page as the pages are finished, and each page is dropped once
+    // passed: memory stays bounded however long the report.
     PdfWriter writer(fileName, pageWidthMm(), pageHeightMm(), pdfInfo());
     LayoutRun run(*this);
     Document& document = *run.document();
+    int next = 0;
     for (;;) {
         const bool done = run.step(1000, document.finishedPageCount() + 1);
-        for (int i = writer.pagesWritten(); i < document.finishedPageCount(); ++i)
-            writer.writePage(document, i);
-        document.releasePages(writer.pagesWritten());
+        for (; next < document.finishedPageCount(); ++next)
+            if (chosen(next))
+                writer.writePage(document, next);
+        document.releasePages(next);
         if (done)
             break;
     }
     writer.finish(document);
+    return writer.pagesWritten();
 }
 
 PdfInfo Report::pdfInfo() const
@@ -158,13 +175,38 @@ void Report::writePdf(const QString& fileName, const Document& doc, int fromPage
     writer.finish(doc);
 }
 
+void Report::printToCups(const QPrinter& printer, std::shared_ptr<const Document> doc)
+{
+    const QPageRanges pages = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    const QTemporaryDir spool;
+    if (!spool.isValid())
+        throw Error(inLanguage(m_language, "Não foi possível criar a pasta temporária da impressão.",
+                               "No se pudo crear la carpeta temporal de la impresión.",
+                               "The temporary folder of the print job could not be created.")
+                    + QLatin1Char('\n') + spool.errorString());
+    const QString file = spool.filePath(QStringLiteral("job.pdf"));
+    if (writeChosenPages(file, std::move(doc), pages) == 0)
+        throw Error(inLanguage(m_language,
+                               "O intervalo de páginas escolhido (%1) não contém nenhuma página do relatório: nada foi "
+                               "impresso.",
+                               "El intervalo de páginas elegido (%1) no contiene ninguna página del informe: no se "
+                               "imprimió nada.",
+                               "The chosen page range (%1) holds no page of the report: nothing was printed.")
+                        .arg(pages.toString()));
+    CupsPrintJob(m_language).submit(file, CupsJobOptions::fromPrinter(printer));
+}
+
 void Report::printToPrinter(QPrinter& printer, std::shared_ptr<const Document> doc)
 {
-    if (!doc)
-        doc = generate();
     printer.setFullPage(true);
     if (printer.docName().isEmpty())
         printer.setDocName(m_documentName);
+    if (CupsPrintJob::isCupsPrinter(printer)) {
+        printToCups(printer, std::move(doc));
+        return;
+    }
+    if (!doc)
+        doc = generate();
     int from = 0;
     int to = doc->pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

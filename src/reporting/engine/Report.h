@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPageRanges>
 
 #include <functional>
 #include <memory>
@@ -110,8 +111,10 @@ public:
     // Writes a laid-out document (or a fresh layout when doc is null, written page by page as it is
     // laid out) to a PDF file, replacing it only when complete.
     void printToPdf(const QString& fileName, std::shared_ptr<const Document> doc = {});
-    // Paints a laid-out document (or a fresh layout) on a set-up printer, honouring its page range;
-    // a printer set to print to a PDF file gets the PDF device's file instead.
+    // Prints a laid-out document (or a fresh layout) on a set-up printer, honouring its page range:
+    // a CUPS queue gets the PDF device's file of the chosen pages as a print job with the printer's
+    // options (see CupsPrintJob; throws korva::Error when the job is not accepted); a printer set to
+    // print to a PDF file gets the PDF device's file; any other printer is painted on.
     void printToPrinter(QPrinter& printer, std::shared_ptr<const Document> doc = {});
     // Shows the print dialog for this report on printer; false when the user cancels.
     bool execPrintDialog(QPrinter& printer, QWidget* parent, int pageCount = 0);
@@ -119,6 +122,10 @@ public:
 private:
     PdfInfo pdfInfo() const;
     void writePdf(const QString& fileName, const Document& doc, int fromPage, int toPage);
+    // Writes the pages of doc (or of a fresh layout, page by page) whose 1-based numbers are in
+    // pages (every page when it is empty); returns how many were written.
+    int writeChosenPages(const QString& fileName, std::shared_ptr<const Document> doc, const QPageRanges& pages);
+    void printToCups(const QPrinter& printer, std::shared_ptr<const Document> doc);
 
 private:
     double m_paperWidthMm = 210.0;
