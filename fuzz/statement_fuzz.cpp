@@ -209,9 +209,15 @@ void checkCondition(const QString& field, ColumnKind kind, CaseOption option, co
         static const QRegularExpression plain(QStringLiteral("^-?[0-9]{1,15}(\\.[0-9]{1,15})?$"));
         if (!plain.match(valueAndTail).hasMatch())
             failIn(reading, "number is not a plain decimal", line);
+        // The typed text must have been a plain decimal with the same value.
+        static const QRegularExpression typedDecimal(QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?$"));
+        const QRegularExpressionMatch m = typedDecimal.match(typed.trimmed());
+        if (!m.hasMatch())
+            failIn(reading, "a text that is no plain decimal compared as a number", line);
         bool typedOk = false;
         bool writtenOk = false;
-        const double typedValue = typed.trimmed().toDouble(&typedOk);
+        const QString digits = QStringLiteral("0") + m.captured(2) + QLatin1Char('.') + m.captured(3) + QLatin1Char('0');
+        const double typedValue = (m.captured(1) == QLatin1String("-") ? -1 : 1) * digits.toDouble(&typedOk);
         const double writtenValue = valueAndTail.toDouble(&writtenOk);
         if (!typedOk || !writtenOk || typedValue != writtenValue)
             failIn(reading, "number does not carry the typed value", line);

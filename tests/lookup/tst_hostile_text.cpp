@@ -549,9 +549,29 @@ class HostileTextTest : public QObject {
             mismatches << QStringLiteral("%1: expected %2, got %3").arg(where, describe(expected), describe(got));
         if (const QString damage = tampering(session); !damage.isEmpty()) {
             mismatches << QStringLiteral("%1: %2").arg(where, damage);
+            repair(session);
             return false;
         }
         return true;
+    }
+
+    // Puts the data back after a case that changed it, so that the set-ups after it are judged on their own.
+    void repair(Session& session)
+    {
+        const auto run = [&](const QString& sql) {
+            Query q(session);
+            q.setSqlText(sql);
+            q.execSql();
+        };
+        run(QStringLiteral("DELETE FROM korva_mat.almoxarifado"));
+        for (const Warehouse& w : warehouses())
+            run(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (%1, %2, %3)")
+                    .arg(w.code)
+                    .arg(session.dialect().textLiteral(w.name))
+                    .arg(w.active));
+        run(QStringLiteral("DROP TABLE IF EXISTS pwned"));
+        if (onPostgres())
+            run(QStringLiteral("SELECT set_config('korva.pwned', '', false)"));
     }
 
     static QList<int> codesOf(Query& query, int column = 0)
@@ -917,6 +937,7 @@ private slots:
                         mismatches << where + QStringLiteral(": label \"%1\", messages %2").arg(label, boxes.texts.join(QLatin1Char('|')));
                     if (const QString damage = tampering(*s.session); !damage.isEmpty()) {
                         mismatches << where + QStringLiteral(": ") + damage;
+                        repair(*s.session);
                         break;
                     }
                 }
@@ -955,6 +976,7 @@ private slots:
                 }
                 if (const QString damage = tampering(*s.session); !damage.isEmpty()) {
                     mismatches << where + QStringLiteral(": ") + damage;
+                    repair(*s.session);
                     break;
                 }
             }
