@@ -105,19 +105,6 @@ QMetaType::Type sqliteDeclaredDateType(const QSqlQuery& query, int column)
     return QMetaType::UnknownType;
 }
 
-// The column's name as SQLite reports it. The driver drops every double quote from the names it
-// reports, so a column titled x"y would be ordered by (and searched in) "xy", which SQLite takes for a
-// text constant when no column has that name.
-QString sqliteColumnName(const QSqlQuery& query, int column)
-{
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return {};
-    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
-    const void* name = statement ? sqlite3_column_name16(statement, column) : nullptr;
-    return name ? QString::fromUtf16(static_cast<const char16_t*>(name)) : QString();
-}
-
 // A date or date-time written as text; text that is not one stays as it is, so nothing is lost.
 QVariant dateFromText(const QVariant& value, QMetaType::Type type)
 {
@@ -153,6 +140,19 @@ QString postgresLiteral(const QSqlDriver* driver, const QVariant& value)
     QSqlField field(QString(), value.metaType());
     field.setValue(value);
     return driver->formatValue(field);
+}
+
+// The column's name as SQLite reports it. The driver drops every double quote from the names it
+// reports, so a column titled x"y would be ordered by (and searched in) "xy", which SQLite takes for a
+// text constant when no column has that name.
+QString sqliteColumnName(const QSqlQuery& query, int column)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return {};
+    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    const void* name = statement ? sqlite3_column_name16(statement, column) : nullptr;
+    return name ? QString::fromUtf16(static_cast<const char16_t*>(name)) : QString();
 }
 
 // Names of the statements this process prepares on PostgreSQL: unique per process, so that they meet
