@@ -189,9 +189,9 @@ QString numberLiteral(const QString& fieldName, const QString& text)
     static const QRegularExpression plainDecimal(QStringLiteral("^([+-]?)0*([0-9]*)(?:\\.([0-9]*))?$"));
     const QString v = text.trimmed();
     const QRegularExpressionMatch m = plainDecimal.match(v);
-    const bool hasDigit = v.contains(QRegularExpression(QStringLiteral("[0-9]")));
     QString whole = m.captured(2);
     QString fraction = m.captured(3);
+    const bool hasDigit = v.contains(QLatin1Char('0')) || !whole.isEmpty() || !fraction.isEmpty();
     while (fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
     if (!m.hasMatch() || !hasDigit || whole.size() + fraction.size() > 15)

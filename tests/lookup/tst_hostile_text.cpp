@@ -285,7 +285,8 @@ std::optional<double> plainNumber(const QString& typed)
     static const QRegularExpression plain(QStringLiteral("^[+-]?0*([0-9]*)(?:\\.([0-9]*?)0*)?$"));
     const QString t = typed.trimmed();
     const QRegularExpressionMatch m = plain.match(t);
-    if (!m.hasMatch() || !t.contains(QRegularExpression(QStringLiteral("[0-9]")))
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    if (!m.hasMatch() || !t.contains(digit)
         || m.captured(1).size() + m.captured(2).size() > 15)
         return std::nullopt;
     const QString digits = QStringLiteral("0") + m.captured(1) + QLatin1Char('.') + m.captured(2) + QLatin1Char('0');
