@@ -280,7 +280,7 @@ void LookupDialogBase::setPopupMenu(QWidget* control, QMenu* menu)
 
 QString LookupDialogBase::Predicado(const QString& operador, const QString& valor) const
 {
-    return statement::predicate(operador, valor);
+    return statement::predicate(operador, valor, m_session.dialect());
 }
 
 statement::CaseOption LookupDialogBase::caseOption() const
@@ -294,15 +294,20 @@ statement::CaseOption LookupDialogBase::caseOption() const
 
 QString LookupDialogBase::currentConditionLine() const
 {
-    return statement::searchConditionLine(ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
-                                          Word_Search->text());
+    const auto kind = statement::ColumnKind(ComboBox1->currentData().toInt());
+    return statement::searchConditionLine(ComboBox1->currentText(), kind, caseOption(), ComboBox2->currentText(),
+                                          Word_Search->text(), m_session.dialect());
 }
 
 void LookupDialogBase::fillColumnList()
 {
     ComboBox1->clear();
-    for (int i = 0; i < Query->fieldCount(); ++i)
-        ComboBox1->addItem(Query->fieldName(i));
+    // Each entry keeps what its column holds: a failed search leaves the query closed, and the next
+    // search must still know it.
+    for (int i = 0; i < Query->fieldCount(); ++i) {
+        const auto kind = isNumberType(Query->fieldType(i)) ? statement::ColumnKind::Number : statement::ColumnKind::Text;
+        ComboBox1->addItem(Query->fieldName(i), int(kind));
+    }
 }
 
 void LookupDialogBase::B_LocalizaClick() {}

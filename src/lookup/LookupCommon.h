@@ -99,7 +99,8 @@ public:
     QMenu* PopupMenu2 = nullptr;
     QAction* Localizar1 = nullptr;
 
-    // Condition text for an operator caption and a value: a single quoted literal, quotes doubled.
+    // Condition text for an operator caption and a value: one literal of the session's dialect, quotes
+    // doubled (statement::predicate).
     QString Predicado(const QString& operador, const QString& valor) const;
 
     // The search (B_Localiza); throws korva::Abort for the silent end of the auto-accept rule.

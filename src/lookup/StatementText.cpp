@@ -2,6 +2,9 @@
 
 #include "session/CaseFold.h"
 #include "core/Errors.h"
+#include "session/db/Dialect.h"
+
+#include <QRegularExpression>
 
 namespace korva::statement {
 
@@ -22,6 +25,44 @@ bool isLikeOperator(const QString& caption)
     return caption == QLatin1String("Contendo") || caption == QLatin1String("Iniciado")
         || caption == QLatin1String("Finalizado");
 }
+
+bool isComparison(const QString& caption)
+{
+    static const QStringList comparisons = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral("<="),
+                                            QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
+    return comparisons.contains(caption);
+}
+
+[[noreturn]] void unknownOperator(const QString& caption)
+{
+    // Only the fixed captions of the operator list are ever written into a statement.
+    throw Error(QStringLiteral("Operador de pesquisa inválido: %1").arg(caption));
+}
+
+// Whether `line` holds `marker` outside '...' literals and "..." identifiers (a doubled quote stays
+// inside). The lookups' literals double their backslashes where they are escape strings, so the quotes
+// found here are the ones the database sees.
+bool holdsMarker(const QString& line, const QString& marker)
+{
+    QChar quote;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) {
+                if (i + 1 < n && line.at(i + 1) == quote)
+                    ++i;
+                else
+                    quote = QChar();
+            }
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (QStringView(line).sliced(i).startsWith(marker)) {
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 QStringList searchOperators()
@@ -38,17 +79,10 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-QString quoteLiteral(const QString& value)
-{
-    QString out = value;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
-int lastLineContaining(const QStringList& lines, const QString& marker)
+int lastMarkerLine(const QStringList& lines, const QString& marker)
 {
     for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines.at(i).contains(marker))
+        if (lines.at(i).contains(marker) && holdsMarker(lines.at(i), marker))
             return i;
     return -1;
 }
@@ -60,8 +94,8 @@ QStringList wrap(const QString& head, const QString& sql, const QString& tail)
 
 void replaceFilterBlock(QStringList& lines, const QString& conditionLine)
 {
-    int where = lastLineContaining(lines, kWhereMarker);
-    int order = lastLineContaining(lines, kOrderByMarker);
+    int where = lastMarkerLine(lines, kWhereMarker);
+    int order = lastMarkerLine(lines, kOrderByMarker);
     if (order < 0) {
         lines.append(kOrderByMarker);
         order = int(lines.size()) - 1;
@@ -78,7 +112,7 @@ void replaceFilterBlock(QStringList& lines, const QString& conditionLine)
 
 void replaceOrderBlock(QStringList& lines, const QString& orderLine)
 {
-    const int order = lastLineContaining(lines, kOrderByMarker);
+    const int order = lastMarkerLine(lines, kOrderByMarker);
     if (order >= 0)
         lines.erase(lines.begin() + order, lines.end());
     else
@@ -121,37 +155,74 @@ QString columnExpression(const QString& fieldName, CaseOption option, const QStr
     return isLikeOperator(operatorCaption) ? asText : column;
 }
 
-void requireNoNulCharacter(const QString& text)
+void requireSearchableText(const QString& text)
 {
     // The drivers end a statement's text at a NUL, so the rest of the statement would be lost.
     if (text.contains(QChar(0)))
         throw Error(QStringLiteral("O texto da pesquisa contém um caractere nulo, que não pode ser pesquisado."));
+    // SQLite would join the half with the next character, a closing quote included; PostgreSQL would
+    // receive a question mark.
+    if (const qsizetype at = loneSurrogateAt(text); at >= 0)
+        throw Error(QStringLiteral("O texto da pesquisa contém um caractere Unicode incompleto (U+%1), que não pode ser pesquisado.")
+                        .arg(QString::number(text.at(at).unicode(), 16).toUpper()));
 }
 
-QString predicate(const QString& operatorCaption, const QString& value)
+QString predicate(const QString& operatorCaption, const QString& value, const Dialect& dialect)
 {
-    requireNoNulCharacter(value);
+    requireSearchableText(value);
     const QString v = value.trimmed();
-    const QString escape = QStringLiteral(" ESCAPE ") + quoteLiteral(QString(kLikeEscape));
+    const QString escape = QStringLiteral(" ESCAPE ") + dialect.textLiteral(QString(kLikeEscape));
+    const auto literal = [&](const QString& text) { return dialect.textLiteral(text); };
     if (operatorCaption == QLatin1String("Contendo"))
-        return QStringLiteral("LIKE ") + quoteLiteral(QLatin1Char('%') + likePatternPart(v) + QLatin1Char('%')) + escape;
+        return QStringLiteral("LIKE ") + literal(QLatin1Char('%') + likePatternPart(v) + QLatin1Char('%')) + escape;
     if (operatorCaption == QLatin1String("Iniciado"))
-        return QStringLiteral("LIKE ") + quoteLiteral(likePatternPart(v) + QLatin1Char('%')) + escape;
+        return QStringLiteral("LIKE ") + literal(likePatternPart(v) + QLatin1Char('%')) + escape;
     if (operatorCaption == QLatin1String("Finalizado"))
-        return QStringLiteral("LIKE ") + quoteLiteral(QLatin1Char('%') + likePatternPart(v)) + escape;
-    static const QStringList comparisons = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral("<="),
-                                            QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
-    if (comparisons.contains(operatorCaption))
-        return operatorCaption + QLatin1Char(' ') + quoteLiteral(v);
-    // Only the fixed captions of the operator list are ever written into a statement.
-    throw Error(QStringLiteral("Operador de pesquisa inválido: %1").arg(operatorCaption));
+        return QStringLiteral("LIKE ") + literal(QLatin1Char('%') + likePatternPart(v)) + escape;
+    if (isComparison(operatorCaption))
+        return operatorCaption + QLatin1Char(' ') + literal(v);
+    unknownOperator(operatorCaption);
 }
 
-QString searchConditionLine(const QString& fieldName, CaseOption option, const QString& operatorCaption,
-                            const QString& text)
+QString numberLiteral(const QString& fieldName, const QString& text)
 {
-    return QStringLiteral("WHERE ") + columnExpression(fieldName, option, operatorCaption) + QLatin1Char(' ')
-        + predicate(operatorCaption, caseValue(text, option));
+    static const QRegularExpression plainDecimal(QStringLiteral("^([+-]?)0*([0-9]*)(?:\\.([0-9]*))?$"));
+    const QString v = text.trimmed();
+    const QRegularExpressionMatch m = plainDecimal.match(v);
+    QString whole = m.captured(2);
+    QString fraction = m.captured(3);
+    const bool hasDigit = v.contains(QLatin1Char('0')) || !whole.isEmpty() || !fraction.isEmpty();
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (!m.hasMatch() || !hasDigit || whole.size() + fraction.size() > 15)
+        throw Error(QStringLiteral("O valor \"%1\" não é um número que possa ser pesquisado na coluna \"%2\".")
+                        .arg(v, fieldName));
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    QString out = m.captured(1) == QLatin1String("-") ? QStringLiteral("-") + whole : whole;
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    return out;
+}
+
+bool likeEscapesBackslash(const Dialect& dialect, const QString& sql)
+{
+    static const QRegularExpression escapeClause(QStringLiteral("\\bESCAPE\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    return dialect.name() == QLatin1String("postgresql") && !escapeClause.match(sql).hasMatch();
+}
+
+QString searchConditionLine(const QString& fieldName, ColumnKind kind, CaseOption option,
+                            const QString& operatorCaption, const QString& text, const Dialect& dialect)
+{
+    requireSearchableText(text);
+    const QString head = QStringLiteral("WHERE ") + columnExpression(fieldName, option, operatorCaption) + QLatin1Char(' ');
+    if (kind == ColumnKind::Number && option == CaseOption::Identical && !isLikeOperator(operatorCaption)) {
+        if (!isComparison(operatorCaption))
+            unknownOperator(operatorCaption);
+        return head + operatorCaption + QLatin1Char(' ') + numberLiteral(fieldName, text);
+    }
+    return head + predicate(operatorCaption, caseValue(text, option), dialect);
 }
 
 } // namespace korva::statement

@@ -9,6 +9,7 @@
 #include "session/CaseFold.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/Session.h"
 #include "session/db/Query.h"
 
 #include <QAction>
@@ -268,8 +269,10 @@ TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
 
 QString TF_PesquisaGlobal::searchPattern() const
 {
-    korva::statement::requireNoNulCharacter(Word_Search->text());
-    const QString text = korva::upperOneToOne(Word_Search->text()).trimmed();
+    korva::statement::requireSearchableText(Word_Search->text());
+    QString text = korva::upperOneToOne(Word_Search->text()).trimmed();
+    if (korva::statement::likeEscapesBackslash(Query->session().dialect(), Query->sqlText()))
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     if (RadioButton2->isChecked())
         return text + QLatin1Char('%');
     if (RadioButton3->isChecked())

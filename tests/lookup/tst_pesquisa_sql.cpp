@@ -3,6 +3,7 @@
 // statement stays valid, returns only the matching rows, and the table is untouched.
 #include "lookup/StatementText.h"
 #include "session/db/Database.h"
+#include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "session/Session.h"
 #include "support/TestDatabases.h"
@@ -17,7 +18,7 @@ using korva::test::ScratchDatabase;
 
 namespace {
 
-void createPesqTable(const ScratchDatabase& host)
+void createPesqTable(const ScratchDatabase& host, const korva::Dialect& dialect)
 {
     host.exec(QStringLiteral("CREATE TABLE pesq (codigo INTEGER, nome VARCHAR(80))"));
     const QStringList names = {
@@ -29,7 +30,7 @@ void createPesqTable(const ScratchDatabase& host)
         QStringLiteral("Rua da Straße"), QStringLiteral("ﬁta"),       QStringLiteral("İstanbul"),
     };
     for (int i = 0; i < names.size(); ++i) {
-        const QString value = names.at(i).isNull() ? QStringLiteral("NULL") : korva::statement::quoteLiteral(names.at(i));
+        const QString value = names.at(i).isNull() ? QStringLiteral("NULL") : dialect.textLiteral(names.at(i));
         host.exec(QStringLiteral("INSERT INTO pesq (codigo, nome) VALUES (%1, %2)").arg(i + 1).arg(value));
     }
 }
@@ -82,7 +83,8 @@ QList<int> runSearch(korva::Session& session, const QString& text, CaseOption op
 {
     QStringList lines = korva::statement::wrap(QStringLiteral("SELECT * FROM ("),
                                                QStringLiteral("SELECT codigo, nome FROM pesq"), QStringLiteral(") PESQ"));
-    korva::statement::replaceFilterBlock(lines, korva::statement::searchConditionLine(QStringLiteral("nome"), option, op, text));
+    korva::statement::replaceFilterBlock(lines, korva::statement::searchConditionLine(QStringLiteral("nome"),
+        korva::statement::ColumnKind::Text, option, op, text, session.dialect()));
     korva::statement::replaceOrderBlock(lines, korva::statement::orderByLine(QStringLiteral("codigo")));
     korva::Query q(session);
     q.setSql(lines);
@@ -113,8 +115,8 @@ private slots:
     {
         KORVA_REQUIRE_TEST_BACKEND();
         host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_pesquisa_sql"));
-        createPesqTable(*host);
         session = korva::test::adoptedSession(host->connectionName());
+        createPesqTable(*host, session->dialect());
     }
     void cleanupTestCase()
     {

@@ -20,6 +20,13 @@ QStringList routineParts(const QString& qualifiedName)
 
 QString argumentList(const QStringList& args) { return QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'); }
 
+QString quotedText(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
 class SqliteDialect final : public Dialect {
 public:
     QString name() const override { return QStringLiteral("sqlite"); }
@@ -37,6 +44,12 @@ public:
     {
         // One function registered on the connection per routine: every component joined by "_".
         return routineParts(qualifiedName).join(QLatin1Char('_')) + argumentList(args);
+    }
+    QString textLiteral(const QString& text) const override
+    {
+        // SQLite has no escapes inside a literal: a backslash is an ordinary character.
+        requireStatementText(text);
+        return quotedText(text);
     }
 };
 
@@ -67,9 +80,44 @@ public:
         const QString schema = parts.takeFirst();
         return schema + QLatin1Char('.') + parts.join(QLatin1Char('_')) + argumentList(args);
     }
+    QString textLiteral(const QString& text) const override
+    {
+        requireStatementText(text);
+        // Without a backslash, '...' reads the same under both settings of standard_conforming_strings;
+        // an escape string reads the same under both whatever it holds.
+        if (!text.contains(QLatin1Char('\\')))
+            return quotedText(text);
+        QString escaped = text;
+        escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        return QLatin1Char('E') + quotedText(escaped);
+    }
 };
 
 } // namespace
+
+qsizetype loneSurrogateAt(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+void requireStatementText(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        throw DatabaseError(QStringLiteral("Um texto com um caractere nulo não pode ser enviado ao banco de dados."));
+    if (const qsizetype at = loneSurrogateAt(text); at >= 0)
+        throw DatabaseError(QStringLiteral("Um texto com um caractere Unicode incompleto (U+%1) não pode ser enviado ao banco de dados.")
+                                .arg(QString::number(text.at(at).unicode(), 16).toUpper()));
+}
 
 const Dialect& Dialect::forDriver(const QString& driverName)
 {

@@ -5,10 +5,12 @@
 #include "session/FormatSettings.h"
 #include "session/Session.h"
 #include "session/db/Database.h"
+#include "session/db/Dialect.h"
 #include "session/db/PgConnection.h"
 #include "session/db/SqlErrorText.h"
 #include "session/db/StatementRewriter.h"
 
+#include <QAtomicInteger>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -126,6 +128,47 @@ QVariant dateFromText(const QVariant& value, QMetaType::Type type)
 
 // Values read as numbers without going through their text.
 bool isNumericType(int id) { return isNumberType(id) || id == QMetaType::Bool; }
+
+bool isTextType(int id) { return id == QMetaType::QString || id == QMetaType::QChar; }
+
+// A bound value as PostgreSQL reads it inside a statement's text (the driver sends bound values this
+// way too, in EXECUTE). The driver would write a text as '...' and double its backslashes or not by
+// what standard_conforming_strings was when the connection opened; a host that turns the setting off
+// afterwards (or back on) would see a typed \' end the literal early. Texts are therefore written by
+// the dialect, in a form read alike under either setting; every other type as the driver writes it
+// (numbers, dates and times carry no quote or backslash, and libpq escapes byte arrays by the setting
+// the server last reported).
+QString postgresLiteral(const QSqlDriver* driver, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    if (isTextType(value.metaType().id()))
+        return Dialect::forDriver(QStringLiteral("QPSQL")).textLiteral(value.toString());
+    QSqlField field(QString(), value.metaType());
+    field.setValue(value);
+    return driver->formatValue(field);
+}
+
+// The column's name as SQLite reports it. The driver drops every double quote from the names it
+// reports, so a column titled x"y would be ordered by (and searched in) "xy", which SQLite takes for a
+// text constant when no column has that name.
+QString sqliteColumnName(const QSqlQuery& query, int column)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return {};
+    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    const void* name = statement ? sqlite3_column_name16(statement, column) : nullptr;
+    return name ? QString::fromUtf16(static_cast<const char16_t*>(name)) : QString();
+}
+
+// Names of the statements this process prepares on PostgreSQL: unique per process, so that they meet
+// neither each other nor those of the host on a shared connection.
+QString nextStatementName()
+{
+    static QAtomicInteger<quint64> serial;
+    return QStringLiteral("korva_stmt_") + QString::number(serial.fetchAndAddRelaxed(1) + 1, 36);
+}
 
 } // namespace
 
@@ -313,14 +356,7 @@ QSqlQuery& Query::run()
     if (postgres && m_stopOnClose) {
         const QSqlDriver* driver = connection.driver();
         statement.text = inlineNamedParameters(
-            sqlText(),
-            [&](const QString& name) {
-                const QVariant value = m_params.value(name);
-                QSqlField field(QString(), value.metaType());
-                field.setValue(value);
-                return driver->formatValue(field);
-            },
-            true);
+            sqlText(), [&](const QString& name) { return postgresLiteral(driver, m_params.value(name)); }, true);
     } else {
         statement = rewriteNamedParameters(sqlText(), postgres ? PlaceholderStyle::Dollar : PlaceholderStyle::QuestionMark,
                                            true);
@@ -344,10 +380,10 @@ QSqlQuery& Query::run()
         return *m_query;
     }
 
-    // Re-preparing costs a round trip for the old statement's DEALLOCATE and one for the PREPARE; each
-    // first execution of a prepared statement is planned for the values it is given.
-    const bool replan = m_planEachOpen && postgres;
-    if (!m_query || replan || m_preparedText != statement.text || m_preparedConnection != connection.connectionName()) {
+    if (postgres)
+        return executePrepared(connection, statement);
+
+    if (!m_query || m_preparedText != statement.text || m_preparedConnection != connection.connectionName()) {
         m_query.reset();
         m_preparedText.clear();
         auto query = std::make_unique<QSqlQuery>(connection);
@@ -364,6 +400,9 @@ QSqlQuery& Query::run()
 
     for (int i = 0; i < m_preparedNames.size(); ++i) {
         const QVariant value = m_params.value(m_preparedNames.at(i));
+        // Bound as UTF-16, a lone surrogate is joined with the next unit when SQLite converts the text.
+        if (isTextType(value.metaType().id()) && loneSurrogateAt(value.toString()) >= 0)
+            requireStatementText(value.toString());
         m_query->bindValue(i, value.isValid() ? value : QVariant());
     }
     if (!m_query->exec()) {
@@ -372,6 +411,62 @@ QSqlQuery& Query::run()
         throw failure;
     }
     return *m_query;
+}
+
+QSqlQuery& Query::executePrepared(const QSqlDatabase& connection, const RewrittenStatement& statement)
+{
+    // PREPARE and EXECUTE written here rather than by the driver, which would write the values of
+    // EXECUTE itself (see postgresLiteral). Re-preparing costs a round trip for the old statement's
+    // DEALLOCATE and one for the PREPARE; each first execution of a prepared statement is planned for
+    // the values it is given.
+    if (!m_query || m_planEachOpen || m_preparedText != statement.text
+        || m_preparedConnection != connection.connectionName()) {
+        deallocateStatement();
+        m_query.reset();
+        m_preparedText.clear();
+        auto query = std::make_unique<QSqlQuery>(connection);
+        query->setForwardOnly(true);
+        const QString name = nextStatementName();
+        if (!query->exec(QStringLiteral("PREPARE ") + name + QStringLiteral(" AS ") + statement.text))
+            throw statementFailure(query->lastError(), connection, m_session.language());
+        query->finish();
+        m_query = std::move(query);
+        m_preparedText = statement.text;
+        m_preparedName = name;
+        m_preparedConnection = connection.connectionName();
+        m_preparedNames = statement.names;
+    } else {
+        m_query->finish();
+    }
+
+    const QSqlDriver* driver = connection.driver();
+    QStringList values;
+    values.reserve(m_preparedNames.size());
+    for (const QString& name : std::as_const(m_preparedNames))
+        values.append(postgresLiteral(driver, m_params.value(name)));
+    if (!m_query->exec(QStringLiteral("EXECUTE ") + m_preparedName + QStringLiteral(" (")
+                       + values.join(QStringLiteral(", ")) + QLatin1Char(')'))) {
+        const DatabaseError failure = statementFailure(m_query->lastError(), connection, m_session.language());
+        m_query->finish();
+        throw failure;
+    }
+    return *m_query;
+}
+
+void Query::deallocateStatement()
+{
+    if (m_preparedName.isEmpty())
+        return;
+    const QString name = std::exchange(m_preparedName, QString());
+    const QSqlDatabase connection = QSqlDatabase::database(m_preparedConnection, false);
+    if (!connection.isValid() || !connection.isOpen() || pg::serverConnectionLost(connection))
+        return;
+    if (m_query)
+        m_query->finish();
+    QSqlQuery drop(connection);
+    // A failure (a transaction of the host's that has failed) leaves the statement to the end of the
+    // server session; the next one is prepared under a new name.
+    drop.exec(QStringLiteral("DEALLOCATE ") + name);
 }
 
 void Query::open()
@@ -385,7 +480,8 @@ void Query::open()
     const QSqlRecord record = query.record();
     const bool sqlite = query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite;
     for (int i = 0; i < record.count(); ++i) {
-        m_fieldNames.push_back(record.fieldName(i));
+        const QString sqliteName = sqlite ? sqliteColumnName(query, i) : QString();
+        m_fieldNames.push_back(sqliteName.isNull() ? record.fieldName(i) : sqliteName);
         m_labels.push_back(QString());
         const QMetaType::Type declaredDate = sqlite ? sqliteDeclaredDateType(query, i) : QMetaType::UnknownType;
         m_fieldTypes.push_back(declaredDate != QMetaType::UnknownType ? declaredDate
@@ -443,6 +539,7 @@ void Query::releaseStatement()
     // queries have not read yet.
     if (m_query && !m_preparedText.isEmpty() && m_boundDatabase)
         m_boundDatabase->beforeStatement(this);
+    deallocateStatement();
     m_query.reset();
     m_preparedText.clear();
     m_preparedConnection.clear();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace korva {
@@ -22,6 +23,7 @@ namespace korva {
 class Database;
 class Query;
 class Session;
+struct RewrittenStatement;
 
 // Integer and floating-point value types (booleans excluded).
 bool isNumberType(int metaTypeId);
@@ -154,6 +156,8 @@ private:
     QVariant currentValue(int index) const;
     bool fetchRow();
     QSqlQuery& run(); // resolves, prepares (or reuses), binds and executes; throws DatabaseError
+    QSqlQuery& executePrepared(const QSqlDatabase& connection, const RewrittenStatement& statement);
+    void deallocateStatement(); // PostgreSQL: frees the statement prepared under m_preparedName
     void bindTo(Database* db);
 
     Session& m_session;
@@ -163,6 +167,7 @@ private:
     QPointer<Database> m_boundDatabase;
     QString m_preparedText;
     QString m_preparedConnection;
+    QString m_preparedName; // PostgreSQL: the server-side name of the prepared statement
     QStringList m_preparedNames;
     bool m_open = false;
     mutable bool m_done = true;
