@@ -42,7 +42,13 @@ namespace {
 // the driver's own text for it is often empty or only a generic one.
 DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection, int language)
 {
-    if (!pg::serverConnectionLost(connection))
+    // The server's own word that it ends the session (terminated, shut down, crashed, a connection
+    // failure) may arrive before the client library has seen the socket close.
+    const QString state = error.nativeErrorCode();
+    const bool serverEndsSession = connection.driverName() == QLatin1String("QPSQL")
+        && (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
+            || state == QLatin1String("57P03"));
+    if (!serverEndsSession && !pg::serverConnectionLost(connection))
         return DatabaseError(sqlErrorText(error));
     QString driverText = error.databaseText().trimmed();
     if (driverText.isEmpty())
