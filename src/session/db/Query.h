@@ -21,6 +21,7 @@ class QSqlQuery;
 namespace korva {
 
 class Database;
+class DatabaseError;
 class Query;
 class Session;
 struct RewrittenStatement;
@@ -158,6 +159,7 @@ private:
     QSqlQuery& run(); // resolves, prepares (or reuses), binds and executes; throws DatabaseError
     QSqlQuery& executePrepared(const QSqlDatabase& connection, const RewrittenStatement& statement);
     void deallocateStatement(); // PostgreSQL: frees the statement prepared under m_preparedName
+    DatabaseError failureOf(QSqlQuery& query, const QSqlDatabase& connection) const;
     void bindTo(Database* db);
 
     Session& m_session;
