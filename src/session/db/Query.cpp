@@ -434,7 +434,7 @@ QSqlQuery& Query::executePrepared(const QSqlDatabase& connection, const Rewritte
         query->setForwardOnly(true);
         const QString name = nextStatementName();
         if (!query->exec(QStringLiteral("PREPARE ") + name + QStringLiteral(" AS ") + statement.text))
-            throw statementFailure(query->lastError(), connection, m_session.language());
+            throw failureOf(*query, connection);
         query->finish();
         m_query = std::move(query);
         m_preparedText = statement.text;
@@ -451,12 +451,20 @@ QSqlQuery& Query::executePrepared(const QSqlDatabase& connection, const Rewritte
     for (const QString& name : std::as_const(m_preparedNames))
         values.append(postgresLiteral(driver, m_params.value(name)));
     if (!m_query->exec(QStringLiteral("EXECUTE ") + m_preparedName + QStringLiteral(" (")
-                       + values.join(QStringLiteral(", ")) + QLatin1Char(')'))) {
-        const DatabaseError failure = statementFailure(m_query->lastError(), connection, m_session.language());
-        m_query->finish();
-        throw failure;
-    }
+                       + values.join(QStringLiteral(", ")) + QLatin1Char(')')))
+        throw failureOf(*m_query, connection);
     return *m_query;
+}
+
+DatabaseError Query::failureOf(QSqlQuery& query, const QSqlDatabase& connection) const
+{
+    // The statement's results are read to their end first (the driver does so when it lets a result
+    // go): a server that ends the session sends its error and closes, and only reading on shows the
+    // client library that the connection is gone.
+    const QSqlError error = query.lastError();
+    query = QSqlQuery(connection);
+    query.setForwardOnly(true);
+    return statementFailure(error, connection, m_session.language());
 }
 
 void Query::deallocateStatement()

@@ -21,6 +21,7 @@ class QSqlQuery;
 namespace korva {
 
 class Database;
+class DatabaseError;
 class Query;
 class Session;
 struct RewrittenStatement;
@@ -112,8 +113,8 @@ public:
     // A list read only as far as someone scrolls (a lookup): closing it with rows still unread stops
     // the statement at the server instead of reading the rest, so closing costs the same for ten
     // thousand rows as for a million. On PostgreSQL the statement is then sent with its values
-    // written in as literals quoted by the driver, which the server runs row by row; a prepared
-    // statement's EXECUTE would build the whole result before the first row. The statement is
+    // written in as literals (read alike under every string setting), which the server runs row by
+    // row; a prepared statement's EXECUTE would build the whole result before the first row. The statement is
     // stopped only when it runs in a transaction of its own: a transaction the host has open is
     // never touched, and there the rest is read as before.
     void setStopOnClose(bool on) { m_stopOnClose = on; }
@@ -158,6 +159,7 @@ private:
     QSqlQuery& run(); // resolves, prepares (or reuses), binds and executes; throws DatabaseError
     QSqlQuery& executePrepared(const QSqlDatabase& connection, const RewrittenStatement& statement);
     void deallocateStatement(); // PostgreSQL: frees the statement prepared under m_preparedName
+    DatabaseError failureOf(QSqlQuery& query, const QSqlDatabase& connection) const;
     void bindTo(Database* db);
 
     Session& m_session;
