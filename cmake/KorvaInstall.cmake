@@ -17,6 +17,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/debian
 
 # The manual page and the changelog as Debian ships them: compressed, without a time stamp, so that the
 # same sources give the same package.
+# A fresh build folder has no package folder yet.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 foreach(doc host/korva-host.1 cmake/debian/changelog)
   get_filename_component(name ${doc} NAME)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${doc})
