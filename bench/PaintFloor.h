@@ -4,8 +4,8 @@
 // drawing operations in device units, then painted into QPdfWriter with the bare QPainter calls and
 // nothing else. The engine's own PDF device is measured against it.
 
-#include "reporting/engine/Document.h"
-#include "reporting/engine/TextMeasurer.h"
+#include "report/Document.h"
+#include "report/TextMeasurer.h"
 
 #include <QFontMetricsF>
 #include <QImage>

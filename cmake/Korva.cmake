@@ -1,10 +1,34 @@
-# korva_add_library(<name> SOURCES ... [DEPS ...])
-# One static library per source folder; headers are included as "folder/File.h" from src/.
+# korva_include_root(<target> <PUBLIC|PRIVATE|INTERFACE> [AS <path>])
+# Gives <target> the include root of the current folder: a folder of the build tree that holds only a
+# link to this source folder, under the path its headers are included by ("report/Document.h",
+# "reports/addressing/AddressingReport.h", "host/Schema.h"; AS names another path). So a folder's
+# headers resolve only in targets that link its library, and an include of a folder that is not a
+# declared dependency fails to compile.
+function(korva_include_root target scope)
+  cmake_parse_arguments(A "" "AS" "" ${ARGN})
+  file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(path MATCHES "^\\.\\.")
+    # Outside src/ (host/): included by its path from the project's root.
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(A_AS)
+    set(path ${A_AS})
+  endif()
+  set(root ${PROJECT_BINARY_DIR}/include-roots/${target})
+  get_filename_component(parent ${root}/${path} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${path} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# korva_add_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
+# One static library per source folder, its sources listed (headers too, so that AUTOMOC sees their
+# Q_OBJECT classes). PUBLIC names what its headers include, PRIVATE what only its sources include.
 function(korva_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
-  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  korva_include_root(${name} PUBLIC)
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
 endfunction()
 
 # korva_add_test(<name> SOURCES ... [DEPS ...] [LABELS ...])
@@ -22,53 +46,28 @@ function(korva_add_test name)
     TIMEOUT 600)
 endfunction()
 
-# korva_folder_library(<name> [DEPS ...]): a static library of every .cpp under the current folder,
-# sub-folders included except those that are libraries of their own (EXCLUDE ...).
-function(korva_folder_library name)
-  cmake_parse_arguments(A "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  foreach(ex ${A_EXCLUDE})
-    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
+# korva_add_tests(TESTS tst_a tst_b ... [DEPS ...] [BOTH_BACKENDS tst_a ...])
+# One QtTest executable per listed test, from <test>.cpp of the current folder, linked with DEPS and
+# the shared fixtures. A test named tst_*_pg is labelled "postgres". A test listed under BOTH_BACKENDS
+# is written once and built twice: tst_a runs on SQLite, tst_a_pg (labelled "postgres") runs the same
+# functions on PostgreSQL; korva::test::testBackend() tells them apart.
+function(korva_add_tests)
+  cmake_parse_arguments(A "" "" "TESTS;DEPS;BOTH_BACKENDS" ${ARGN})
+  set(deps ${A_DEPS} korva_testsupport)
+  foreach(b ${A_BOTH_BACKENDS})
+    if(NOT b IN_LIST A_TESTS)
+      message(FATAL_ERROR "BOTH_BACKENDS names ${b}, which is not a test of ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
   endforeach()
-  # Headers stay in the source list so that AUTOMOC sees their Q_OBJECT classes.
-  set(cpp ${sources})
-  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
-  if(cpp)
-    korva_add_library(${name} SOURCES ${sources} DEPS ${A_DEPS})
-  else()
-    # Nothing written yet in this folder: an empty interface keeps dependents configurable.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
-    target_link_libraries(${name} INTERFACE ${A_DEPS})
-  endif()
-endfunction()
-
-# korva_folder_tests([DEPS ...] [BOTH_BACKENDS tst_a tst_b ...]): one QtTest executable per tst_*.cpp
-# of the current folder. A file named tst_*_pg.cpp is labelled "postgres". A test listed under
-# BOTH_BACKENDS is written once and built twice: tst_a runs on SQLite, tst_a_pg (labelled "postgres")
-# runs the same functions on PostgreSQL; korva::test::testBackend() tells them apart.
-function(korva_folder_tests)
-  cmake_parse_arguments(A "" "" "DEPS;BOTH_BACKENDS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
-  set(deps ${A_DEPS})
-  if(TARGET korva_testsupport)
-    list(APPEND deps korva_testsupport)
-  endif()
-  foreach(t ${tests})
-    get_filename_component(base ${t} NAME_WE)
+  foreach(base ${A_TESTS})
     set(labels "")
     if(base MATCHES "_pg$")
       set(labels postgres)
     endif()
-    korva_add_test(${base} SOURCES ${t} DEPS ${deps} LABELS ${labels})
+    korva_add_test(${base} SOURCES ${base}.cpp DEPS ${deps} LABELS ${labels})
     if(base IN_LIST A_BOTH_BACKENDS)
-      korva_add_test(${base}_pg SOURCES ${t} DEPS ${deps} LABELS postgres)
+      korva_add_test(${base}_pg SOURCES ${base}.cpp DEPS ${deps} LABELS postgres)
       target_compile_definitions(${base}_pg PRIVATE KORVA_TEST_POSTGRES=1)
-    endif()
-  endforeach()
-  foreach(b ${A_BOTH_BACKENDS})
-    if(NOT TARGET ${b})
-      message(FATAL_ERROR "BOTH_BACKENDS names ${b}, which is not a test of ${CMAKE_CURRENT_SOURCE_DIR}")
     endif()
   endforeach()
 endfunction()

@@ -11,6 +11,8 @@
 #include "session/Settings.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
+#include "host/Schema.h"
+#include "host/Seeder.h"
 #include "session/hostdb/HostDatabase.h"
 
 #include <QApplication>

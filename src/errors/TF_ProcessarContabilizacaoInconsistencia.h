@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookup/TF_Single_Form5.h"
+#include "forms/TF_Single_Form5.h"
 
 #include <QDate>
 

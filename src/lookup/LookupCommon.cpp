@@ -4,7 +4,7 @@
 #include "controls/KeyPreview.h"
 #include "controls/ToolBarKit.h"
 #include "controls/WindowPlacement.h"
-#include "lookup/QueryTableModel.h"
+#include "forms/QueryTableModel.h"
 #include "session/Session.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "controls/WaitCursor.h"
-#include "lookup/StatementText.h"
+#include "forms/StatementText.h"
 
 class QAction;
 class QKeyEvent;

@@ -1,6 +1,6 @@
 #include "lookup/TF_PesquisaGlobal5.h"
 
-#include "lookup/QueryTableModel.h"
+#include "forms/QueryTableModel.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"

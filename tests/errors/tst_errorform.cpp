@@ -2,8 +2,8 @@
 // (tst_errorform_pg).
 #include "errors/TF_Erro.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
-#include "reporting/engine/Document.h"
-#include "reporting/engine/Report.h"
+#include "report/Document.h"
+#include "report/Report.h"
 #include "core/Errors.h"
 #include "session/FormatSettings.h"
 #include "session/U_KORVA.h"

@@ -11,7 +11,7 @@
 
 #include "controls/TNumEdit.h"
 #include "core/Errors.h"
-#include "lookup/StatementText.h"
+#include "forms/StatementText.h"
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"

@@ -1,6 +1,6 @@
 // Closing a lookup over a large result on PostgreSQL: the driver used to leave the unread rows pending,
 // and the next statement on the connection read them all first (0.6 s after a million rows).
-#include "lookup/QueryTableModel.h"
+#include "forms/QueryTableModel.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"

@@ -4,8 +4,8 @@
 #include "LookupTestSupport.h"
 
 #include "lookup/LookupCommon.h"
-#include "lookup/QueryTableModel.h"
-#include "lookup/TF_Consult_Form5.h"
+#include "forms/QueryTableModel.h"
+#include "forms/TF_Consult_Form5.h"
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"

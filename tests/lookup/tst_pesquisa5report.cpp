@@ -7,7 +7,7 @@
 // after the situation marker.
 #include "LookupTestSupport.h"
 
-#include "lookup/QueryTableModel.h"
+#include "forms/QueryTableModel.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"

@@ -2,7 +2,7 @@
 // buttons over a scratch SQLite table.
 #include "LookupTestSupport.h"
 
-#include "lookup/QueryTableModel.h"
+#include "forms/QueryTableModel.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "core/Errors.h"

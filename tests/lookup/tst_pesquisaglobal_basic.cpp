@@ -1,6 +1,6 @@
 // Basic lookup dialog: the title-click rewrite of the statement text, its recovery when the database
 // rejects the rewrite, and the values handed back by Open and GetResults.
-#include "lookup/QueryTableModel.h"
+#include "forms/QueryTableModel.h"
 #include "lookup/TF_PesquisaGlobal.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"

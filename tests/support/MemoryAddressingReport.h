@@ -4,9 +4,9 @@
 // and the benchmarks: fill() makes warehouses x chambers master rows, each chamber with its
 // addresses and 1 to 3 products per address (deterministic).
 
-#include "reporting/engine/MemoryTable.h"
-#include "reporting/engine/Report.h"
-#include "reporting/engine/RowSource.h"
+#include "report/MemoryTable.h"
+#include "report/Report.h"
+#include "report/RowSource.h"
 #include "reports/addressing/AddressingReport.h"
 #include "reports/addressing/AddressingRows.h"
 

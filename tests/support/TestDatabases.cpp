@@ -1,6 +1,7 @@
 #include "support/TestDatabases.h"
 
 #include "core/Errors.h"
+#include "host/Schema.h"
 #include "session/hostdb/HostDatabase.h"
 
 #include <QRandomGenerator>

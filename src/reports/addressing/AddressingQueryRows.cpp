@@ -3,7 +3,7 @@
 #include "reports/addressing/AddressingSql.h"
 #include "session/U_KORVA.h"
 #include "session/db/Query.h"
-#include "session/db/QueryRowSource.h"
+#include "forms/QueryRowSource.h"
 
 AddressingQueryRows::AddressingQueryRows(korva::Session& session, QObject* parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #include "reports/addressing/HeadlessRender.h"
 
-#include "reporting/engine/Report.h"
+#include "report/Report.h"
 #include "reports/addressing/AddressingQueryReport.h"
 #include "core/Errors.h"
 #include "session/Session.h"

@@ -2,8 +2,8 @@
 
 #include "controls/TNumEdit.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
-#include "reporting/Translations.h"
-#include "reporting/engine/Report.h"
+#include "controls/Translations.h"
+#include "report/Report.h"
 #include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/AddressingSql.h"
 #include "core/Errors.h"

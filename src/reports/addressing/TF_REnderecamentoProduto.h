@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/TF_Print_Form5.h"
+#include "forms/TF_Print_Form5.h"
 #include "reports/addressing/AddressingQueryReport.h"
 
 #include <Qt>

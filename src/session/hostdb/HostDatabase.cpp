@@ -8,7 +8,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace korva::hostdb {
@@ -152,26 +151,6 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName)
     // The URL may carry a password: show only its scheme.
     throw DatabaseError(QStringLiteral("URL de banco de dados não reconhecida (esperado sqlite:PASTA ou postgresql://...): %1")
                             .arg(url.section(QLatin1Char(':'), 0, 0)));
-}
-
-SchemaResult installSchema(QSqlDatabase& db, const SchemaOptions& options)
-{
-    if (!db.isOpen())
-        throw DatabaseError(QStringLiteral("Conexão fechada"));
-    SchemaResult result;
-    if (detail::isSqlite(db))
-        detail::installSqliteSchema(db);
-    else
-        result.applicationRoleMissing = !detail::installPostgresSchema(db, options.applicationRole);
-    return result;
-}
-
-QString defaultDemoUrl()
-{
-    // Not AppLocalDataLocation: that folder follows the executable's name, and the host program, the
-    // tools and the tests must all find the same demo database.
-    return QStringLiteral("sqlite:") + QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-         + QStringLiteral("/korva/demo");
 }
 
 } // namespace korva::hostdb
