@@ -1,6 +1,7 @@
 #include "controls/ToolBarKit.h"
 
 #include <QFrame>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace korva::toolbar {
@@ -62,6 +63,14 @@ QToolButton* speedButton(QWidget* parent, const QString& name, const QString& ca
         palette.setColor(group, QPalette::WindowText, QColor(0, 0, 128));
     }
     button->setPalette(palette);
+    return button;
+}
+
+QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                            QSize fixedSize)
+{
+    QToolButton* button = speedButton(bar, name, caption, hint, fixedSize);
+    bar->addWidget(button);
     return button;
 }
 

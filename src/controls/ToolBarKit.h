@@ -4,6 +4,7 @@
 #include <QString>
 
 class QFrame;
+class QToolBar;
 class QToolButton;
 class QWidget;
 
@@ -23,6 +24,9 @@ QFrame* divider(QWidget* parent, const QString& name, int width);
 // caption and glyph greyed. An empty size leaves the size to the caller.
 QToolButton* speedButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
                          QSize fixedSize = QSize());
+// A speed button of that size put at the end of a QToolBar.
+QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                            QSize fixedSize);
 
 // Gives the focus to the window's first control in tab order that takes it by Tab, unless a control
 // other than a toolbar button has it already.
