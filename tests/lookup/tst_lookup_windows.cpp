@@ -3,7 +3,7 @@
 // and the grid text of the translation file.
 #include "LookupTestSupport.h"
 
-#include "lookup/LookupCommon.h"
+#include "forms/QueryGrid.h"
 #include "forms/QueryTableModel.h"
 #include "forms/TF_Consult_Form5.h"
 #include "lookup/TF_PesquisaGlobal.h"
@@ -328,7 +328,7 @@ private slots:
         module.loadTranslation(path);
 
         TF_PesquisaGlobal5Report dialog(*session);
-        auto* grid = static_cast<LookupGrid*>(dialog.DBGrid1);
+        auto* grid = static_cast<QueryGrid*>(dialog.DBGrid1);
         QString shown;
         whenShown(&dialog, [&] {
             QTest::qWait(30);
