@@ -1,11 +1,11 @@
 // The addressing statements, on SQLite (tst_addressing_sql) and on PostgreSQL (tst_addressing_sql_pg):
-// the rows of every stock case, the filters of the master query, the pick lists, the chamber check and
-// the plain numerals written into them. tst_addressing_sql_pg also runs the report's statements over
-// the generated demo data on both backends and finds the same rows in the same order.
+// the rows of every stock case, the filters of the master query, the pick lists and the chamber check
+// (the plain numerals written into them need no database: tst_addressing_plaindecimal).
+// tst_addressing_sql_pg also runs the report's statements over the generated demo data on both backends
+// and finds the same rows in the same order.
 #include "AddressingFixture.h"
 
 #include "reports/addressing/AddressingSql.h"
-#include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "host/Seeder.h"
@@ -209,32 +209,6 @@ private slots:
         QFETCH(double, chamber);
         QFETCH(QStringList, expected);
         QCOMPARE(run(*session, addressing::chamberValidationStatement(), warehouse, chamber), expected);
-    }
-
-    void plainDecimal_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("whole") << 5.0 << QStringLiteral("5");
-        QTest::newRow("no grouping") << 1234.0 << QStringLiteral("1234");
-        QTest::newRow("negative") << -3.0 << QStringLiteral("-3");
-        QTest::newRow("fraction with a full stop") << 5.5 << QStringLiteral("5.5");
-        QTest::newRow("negative zero") << -0.0 << QStringLiteral("0");
-        QTest::newRow("no exponent") << 1e20 << QStringLiteral("100000000000000000000");
-        QTest::newRow("small fraction") << 0.001 << QStringLiteral("0.001");
-    }
-
-    void plainDecimal()
-    {
-        QFETCH(double, value);
-        QFETCH(QString, expected);
-        QCOMPARE(addressing::plainDecimal(value), expected);
-    }
-
-    void plainDecimalRefusesNonNumbers()
-    {
-        QVERIFY_THROWS_EXCEPTION(ConversionError, addressing::plainDecimal(std::numeric_limits<double>::quiet_NaN()));
-        QVERIFY_THROWS_EXCEPTION(ConversionError, addressing::plainDecimal(std::numeric_limits<double>::infinity()));
     }
 
     // Every master row and its detail rows of the generated demo data, SQLite against PostgreSQL.
