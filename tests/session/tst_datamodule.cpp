@@ -107,7 +107,7 @@ private slots:
     // The after-connect handler on PostgreSQL: the role is enabled by membership, then the company is set.
     void ownConnectionIsPrepared()
     {
-        if (korva::test::testBackend() != ScratchDatabase::Backend::Postgres)
+        if (!korva::test::onPostgres())
             QSKIP("the application role: PostgreSQL only");
         qputenv("KORVA_SETTINGS_FILE", "/nonexistent/module.ini");
         qunsetenv("KORVA_ROLE");

@@ -9,26 +9,19 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ScratchSession.h"
 
 #include <QTest>
 
 #include <ctime>
 
 using namespace korva;
-using korva::test::ScratchDatabase;
+using korva::test::onPostgres;
 
-namespace {
-constexpr bool onPostgres() { return korva::test::testBackend() == ScratchDatabase::Backend::Postgres; }
-} // namespace
-
-class QueryTest : public QObject {
+class QueryTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Session> session;
     Database* db = nullptr;
 
     void exec(const QString& sql) { host->exec(sql); }
@@ -40,19 +33,14 @@ private slots:
         // A zone away from UTC, so that a time stamp read as UTC would show.
         qputenv("TZ", "America/Sao_Paulo");
         tzset();
-        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_query_host"));
-        session = test::adoptedSession(host->connectionName());
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_query_host"));
         db = &session->database();
         exec(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, amount REAL, born TEXT)"));
         exec(QStringLiteral("INSERT INTO t VALUES (1, 'um', 1.5, '2026-12-15 08:30:00'), (2, 'dois', NULL, NULL), "
                             "(3, 'três', 7.0, '2026-01-02')"));
     }
 
-    void cleanupTestCase()
-    {
-        session.reset();
-        host.reset();
-    }
+    void cleanupTestCase() { closeScratch(); }
 
     void bindsEveryOccurrenceAndNullForUnset()
     {

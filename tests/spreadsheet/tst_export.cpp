@@ -8,7 +8,7 @@
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "support/TestDatabases.h"
+#include "support/ScratchSession.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -59,15 +59,11 @@ QJsonObject cell(const QJsonObject& book, const QString& ref)
     return {};
 }
 
+// A scratch database of the test's backend and a session over it.
 struct Fixture {
-    Fixture()
-        : scratch(korva::test::testBackend(), QStringLiteral("host"))
-    {
-        session.database().adopt(QStringLiteral("host"));
-    }
-    ~Fixture() { session.database().dropAdopted(); }
-    ScratchDatabase scratch;
-    Session session;
+    korva::test::ScratchSession scratchSession{korva::test::testBackend(), QStringLiteral("host")};
+    ScratchDatabase& scratch = *scratchSession.host;
+    Session& session = *scratchSession.session;
 };
 } // namespace
 
@@ -86,7 +82,7 @@ private slots:
 
 void TestExport::typedCellsOnPostgres()
 {
-    if (korva::test::testBackend() != ScratchDatabase::Backend::Postgres)
+    if (!korva::test::onPostgres())
         QSKIP("the server's column types: PostgreSQL only");
     Fixture f;
     f.scratch.exec(QStringLiteral("CREATE TABLE t (ord integer, d double precision, i integer, b bigint, "

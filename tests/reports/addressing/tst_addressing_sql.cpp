@@ -9,6 +9,7 @@
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "host/Seeder.h"
+#include "support/ScratchSession.h"
 #include "support/TestSession.h"
 
 #include <QTest>
@@ -45,27 +46,18 @@ QStringList run(korva::Session& session, const QStringList& sql, double warehous
 
 } // namespace
 
-class AddressingSqlTest : public QObject {
+class AddressingSqlTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
-
-private:
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
     {
         KORVA_REQUIRE_TEST_BACKEND();
-        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_addr_sql"));
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_addr_sql"));
         insertAddressingFixture(*host);
-        session = korva::test::adoptedSession(host->connectionName());
     }
 
-    void cleanupTestCase()
-    {
-        session.reset();
-        host.reset();
-    }
+    void cleanupTestCase() { closeScratch(); }
 
     void masterRows_data()
     {
@@ -216,7 +208,7 @@ private slots:
     // without the cluster.
     void sameRowsOnBothBackends()
     {
-        if (korva::test::testBackend() != Backend::Postgres)
+        if (!korva::test::onPostgres())
             QSKIP("compares SQLite with PostgreSQL: PostgreSQL only");
         const auto reportRows = [](Backend backend) {
             ScratchDatabase host(backend, QStringLiteral("tst_addr_sql_demo"));
