@@ -14,7 +14,7 @@
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/Session.h"
-#include "support/OnModal.h"
+#include "support/ModalDriver.h"
 
 #include <QAbstractButton>
 #include <QAction>
