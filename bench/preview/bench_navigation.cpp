@@ -9,7 +9,6 @@
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB, seeded (korva-host seed --scale 100 ...).
 
 #include "ProcessMemory.h"
-#include "preview/PreviewNavigation.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
 #include "preview/ThumbnailPanel.h"
@@ -162,7 +161,7 @@ Timing firstPageMs(korva::Session& session, bool panelShown)
     report.ppReport1->setDeviceType(QStringLiteral("Screen"));
     TF_Preview preview(session);
     if (!panelShown)
-        preview.navigation()->panelButton()->setChecked(false);
+        preview.panelButton()->setChecked(false);
     double ms = -1;
     struct Watch : QObject {
         TF_Preview* preview;

@@ -1,6 +1,11 @@
 #include "controls/ToolBarKit.h"
 
+#include "controls/Colours.h"
+
+#include <QBoxLayout>
 #include <QFrame>
+#include <QIcon>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -59,8 +64,8 @@ QToolButton* speedButton(QWidget* parent, const QString& name, const QString& ca
     // itself through the icon's disabled mode).
     QPalette palette = button->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
-        palette.setColor(group, QPalette::WindowText, QColor(0, 0, 128));
+        palette.setColor(group, QPalette::ButtonText, Navy);
+        palette.setColor(group, QPalette::WindowText, Navy);
     }
     button->setPalette(palette);
     return button;
@@ -72,6 +77,57 @@ QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& c
     QToolButton* button = speedButton(bar, name, caption, hint, fixedSize);
     bar->addWidget(button);
     return button;
+}
+
+QToolButton* glyphButton(QWidget* parent, const QString& name, const QIcon& glyph, QSize fixedSize,
+                         const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(fixedSize);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(glyph);
+    button->setToolTip(hint);
+    return button;
+}
+
+QFrame* groupPanel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    lowerBevel(panel);
+    return panel;
+}
+
+QLabel* groupCaption(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Navy);
+    label->setPalette(palette);
+    return label;
+}
+
+QHBoxLayout* groupRow(QFrame* group, QLabel* caption, const QMargins& margins, int spacing)
+{
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(margins);
+    column->setSpacing(3);
+    column->addWidget(caption);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    column->addLayout(row);
+    return row;
+}
+
+void lowerBevel(QFrame* frame)
+{
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setLineWidth(1);
 }
 
 void focusFirstField(QWidget* window)

@@ -1,12 +1,13 @@
 #include "preview/FindBar.h"
 
+#include "controls/Icons.h"
+#include "controls/ToolBarKit.h"
 #include "report/Document.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 #include <algorithm>
@@ -14,56 +15,15 @@
 using korva::report::Document;
 using korva::report::DocumentSearch;
 
-namespace {
-
-QIcon arrowIcon(bool up)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 128));
-    QPainterPath path;
-    if (up) {
-        path.moveTo(8, 3.5);
-        path.lineTo(13.5, 11.5);
-        path.lineTo(2.5, 11.5);
-    } else {
-        path.moveTo(8, 12.5);
-        path.lineTo(2.5, 4.5);
-        path.lineTo(13.5, 4.5);
-    }
-    path.closeSubpath();
-    p.drawPath(path);
-    return QIcon(pixmap);
-}
-
-} // namespace
-
 FindBar::FindBar(QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("FindBar"));
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Sunken);
-    setLineWidth(1);
+    korva::toolbar::lowerBevel(this);
 
     // The caption along the top, the field, the buttons and the count in a row under it.
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(6, 2, 4, 3);
-    column->setSpacing(3);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(1);
-
-    m_caption = new QLabel(QStringLiteral("Localizar"), this);
-    m_caption->setObjectName(QStringLiteral("L_Localizar"));
-    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QPalette captionPalette = m_caption->palette();
-    captionPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    m_caption->setPalette(captionPalette);
-    column->addWidget(m_caption);
-    column->addLayout(row);
+    m_caption = korva::toolbar::groupCaption(this, QStringLiteral("L_Localizar"), QStringLiteral("Localizar"));
+    QHBoxLayout* row = korva::toolbar::groupRow(this, m_caption, QMargins(6, 2, 4, 3), 1);
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("E_Localizar"));
@@ -76,20 +36,14 @@ FindBar::FindBar(QWidget* parent)
     row->addWidget(m_field);
     row->addSpacing(1);
 
-    m_previous = new QToolButton(this);
-    m_previous->setObjectName(QStringLiteral("B_LocalizarAnterior"));
-    m_previous->setIcon(arrowIcon(true));
-    m_previous->setToolTip(QStringLiteral("Ocorrência anterior"));
-    m_next = new QToolButton(this);
-    m_next->setObjectName(QStringLiteral("B_LocalizarProxima"));
-    m_next->setIcon(arrowIcon(false));
-    m_next->setToolTip(QStringLiteral("Próxima ocorrência"));
-    for (QToolButton* b : {m_previous, m_next}) {
-        b->setFixedSize(22, 24);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        row->addWidget(b);
-    }
+    m_previous = korva::toolbar::glyphButton(this, QStringLiteral("B_LocalizarAnterior"),
+                                             korva::glyphIcon(korva::Glyph::FindPrevious), QSize(22, 24),
+                                             QStringLiteral("Ocorrência anterior"));
+    m_next = korva::toolbar::glyphButton(this, QStringLiteral("B_LocalizarProxima"),
+                                         korva::glyphIcon(korva::Glyph::FindNext), QSize(22, 24),
+                                         QStringLiteral("Próxima ocorrência"));
+    row->addWidget(m_previous);
+    row->addWidget(m_next);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("L_LocalizarContagem"));

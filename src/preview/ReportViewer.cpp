@@ -288,6 +288,25 @@ void ReportViewer::gotoPage(int absolutePageNo)
     showPage(index, true);
 }
 
+void ReportViewer::showPageAt(int pageIndex, double yMm, Placement placement, double heightMm)
+{
+    gotoPage(pageIndex + 1);
+    const double scale = pixelsPerMm();
+    QScrollBar* bar = verticalScrollBar();
+    switch (placement) {
+    case Placement::NearTop:
+        bar->setValue(yMm > 0 ? PageSpacingPx + int(yMm * scale) - 8 : 0);
+        break;
+    case Placement::InView: {
+        const int top = PageSpacingPx + int(yMm * scale);
+        const int bottom = PageSpacingPx + int(std::ceil((yMm + heightMm) * scale));
+        if (top < bar->value() || bottom > bar->value() + viewport()->height())
+            bar->setValue(top - viewport()->height() / 3);
+        break;
+    }
+    }
+}
+
 void ReportViewer::setZoomSetting(ZoomSetting setting)
 {
     m_zoomSetting = setting;

@@ -69,6 +69,17 @@ public:
     void lastPage();
     void gotoPage(int absolutePageNo);
 
+    // Where showPageAt brings a place of a page into view.
+    enum class Placement {
+        NearTop, // at the top of the view under a few pixels of the page above it; the page's top
+                 // edge for a place at or above it
+        InView,  // left where it is when the whole band [yMm, yMm + heightMm] is in view, otherwise
+                 // brought to a third of the view's height
+    };
+    // Shows the page of 0-based index pageIndex (as gotoPage does) scrolled to the place yMm below its
+    // top edge. Positions on a page become scroll positions here only.
+    void showPageAt(int pageIndex, double yMm, Placement placement = Placement::NearTop, double heightMm = 0);
+
     QString statusText() const { return m_status; }
     // Language of the status texts (1 Portuguese, 2 Spanish, 3 English).
     void setLanguage(int language);

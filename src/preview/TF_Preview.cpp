@@ -1,13 +1,17 @@
 #include "preview/TF_Preview.h"
 
+#include "controls/Icons.h"
 #include "controls/TNumEdit.h"
 #include "controls/ToolBarKit.h"
+#include "controls/Translations.h"
 #include "controls/WindowPlacement.h"
+#include "core/Errors.h"
+#include "preview/FindBar.h"
+#include "preview/OutlinePanel.h"
 #include "preview/PreviewNavigation.h"
 #include "preview/ReportViewer.h"
-#include "controls/Translations.h"
+#include "preview/ThumbnailPanel.h"
 #include "report/Report.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/LanguageDispatcher.h"
 #include "session/Session.h"
@@ -15,22 +19,26 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-const QColor Navy(0, 0, 128);
 // The page field's frame and inner margins around its text.
 constexpr int PageFieldChromePx = 16;
 
@@ -90,125 +98,32 @@ private:
     QWidget* m_row;
 };
 
-enum class Glyph { First, Prior, Next, Last, Exit, Print };
-
-QIcon glyphIcon(Glyph glyph)
-{
-    const int size = (glyph == Glyph::Exit || glyph == Glyph::Print) ? 24 : 16;
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Navy);
-    const auto triangle = [&](double tipX, double baseX) {
-        QPainterPath path;
-        path.moveTo(tipX, 8);
-        path.lineTo(baseX, 2.5);
-        path.lineTo(baseX, 13.5);
-        path.closeSubpath();
-        p.drawPath(path);
-    };
-    switch (glyph) {
-    case Glyph::First:
-        p.drawRect(QRectF(3, 2.5, 2, 11));
-        triangle(5, 12);
-        break;
-    case Glyph::Prior:
-        triangle(4, 11);
-        break;
-    case Glyph::Next:
-        triangle(12, 5);
-        break;
-    case Glyph::Last:
-        triangle(11, 4);
-        p.drawRect(QRectF(11, 2.5, 2, 11));
-        break;
-    case Glyph::Exit: {
-        // An open door with an arrow leaving it.
-        p.setBrush(QColor(150, 90, 40));
-        p.drawRect(QRectF(3, 2, 11, 20));
-        p.setBrush(QColor(230, 200, 150));
-        p.drawPolygon(QPolygonF({QPointF(3, 2), QPointF(9, 5), QPointF(9, 23), QPointF(3, 22)}));
-        p.setBrush(QColor(200, 30, 30));
-        p.drawRect(QRectF(12, 10.5, 7, 3));
-        QPainterPath arrow;
-        arrow.moveTo(23, 12);
-        arrow.lineTo(18, 7);
-        arrow.lineTo(18, 17);
-        arrow.closeSubpath();
-        p.drawPath(arrow);
-        break;
+// The side panel's splitter. Until the user drags the divider, the panel takes a fifth of the width,
+// at most 250 pixels, so that a small screen keeps most of its width for the page.
+class SidePanelSplitter : public QSplitter {
+public:
+    explicit SidePanelSplitter(QWidget* parent)
+        : QSplitter(Qt::Horizontal, parent)
+    {
+        connect(this, &QSplitter::splitterMoved, this, [this] { m_panelWidthSet = true; });
     }
-    case Glyph::Print:
-        p.setBrush(Qt::white);
-        p.setPen(QPen(Qt::darkGray, 1));
-        p.drawRect(QRectF(6.5, 1.5, 11, 9));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(90, 90, 100));
-        p.drawRoundedRect(QRectF(1.5, 9.5, 21, 9), 2, 2);
-        p.setBrush(Qt::white);
-        p.setPen(QPen(Qt::darkGray, 1));
-        p.drawRect(QRectF(6.5, 15.5, 11, 7));
-        p.setPen(QPen(Qt::gray, 1));
-        p.drawLine(QPointF(8, 18.5), QPointF(16, 18.5));
-        p.drawLine(QPointF(8, 20.5), QPointF(14, 20.5));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(80, 220, 80));
-        p.drawEllipse(QRectF(18, 11.5, 2, 2));
-        break;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        if (!m_panelWidthSet) {
+            const int panel = std::min(250, width() / 5);
+            setSizes({panel, std::max(0, width() - panel)});
+        }
+        QSplitter::resizeEvent(event);
     }
-    return QIcon(pixmap);
-}
 
-QToolButton* makeButton(QWidget* parent, const QString& name)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setFixedSize(25, 25);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
+private:
+    bool m_panelWidthSet = false;
+};
 
-QFrame* makePanel(QWidget* parent, const QString& name, bool lowered)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    if (lowered) {
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        panel->setLineWidth(1);
-    }
-    return panel;
-}
-
-QLabel* makeCaption(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Navy);
-    label->setPalette(palette);
-    return label;
-}
-
-// A toolbar group: its caption centred along the top, its controls in a row under it.
-QHBoxLayout* groupRow(QFrame* group, QLabel* caption)
-{
-    auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(6, 2, 6, 3);
-    column->setSpacing(3);
-    column->addWidget(caption);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(2);
-    column->addLayout(row);
-    return row;
-}
-
-// The window's own texts in Portuguese, Spanish and English. The words of the zoom list are looked
-// up in the same table.
+// The window's own texts in Portuguese, Spanish and English. The words of the zoom list, the side
+// panel's tabs, the outline's page nodes and the find count are looked up in the same table.
 korva::FormTranslator* makeTranslator(TF_Preview& window)
 {
     auto* t = new korva::FormTranslator(&window);
@@ -235,9 +150,24 @@ korva::FormTranslator* makeTranslator(TF_Preview& window)
     add("ZoomLarguraPagina", P::Caption, "Largura da Página", "Ancho de Página", "Page Width");
     add("ZoomPaginaInteira", P::Caption, "Página Inteira", "Página Entera", "Whole Page");
     add("ZoomTamanhoNormal", P::Caption, "Tamanho Normal", "Tamaño Normal", "Normal Size");
+    add("B_Navegacao", P::Caption, "&Navegação", "&Navegación", "&Navigation");
+    add("B_Navegacao", P::Hint, "Mostrar ou ocultar o índice e as miniaturas",
+        "Mostrar u ocultar el índice y las miniaturas", "Show or hide the outline and the thumbnails");
+    add("L_Localizar", P::Caption, "Localizar", "Buscar", "Find");
+    add("E_Localizar", P::Hint, "Localizar no relatório (Ctrl+F; F3 próxima, Shift+F3 anterior)",
+        "Buscar en el informe (Ctrl+F; F3 siguiente, Shift+F3 anterior)",
+        "Find in the report (Ctrl+F; F3 next, Shift+F3 previous)");
+    add("B_LocalizarAnterior", P::Hint, "Ocorrência anterior", "Coincidencia anterior", "Previous match");
+    add("B_LocalizarProxima", P::Hint, "Próxima ocorrência", "Siguiente coincidencia", "Next match");
+    add("TabIndice", P::Caption, "Índice", "Índice", "Outline");
+    add("TabMiniaturas", P::Caption, "Miniaturas", "Miniaturas", "Thumbnails");
+    add("NoPagina", P::Caption, "Página", "Página", "Page");
+    add("ContagemLocalizar", P::Caption, "%1 de %2", "%1 de %2", "%1 of %2");
     return t;
 }
 
+// An action of the whole window (its shortcut works wherever the focus is inside it), on the popup
+// menu when one is given.
 QAction* makeAction(QWidget* window, QMenu* menu, const QString& name, const QString& text,
                     const QKeySequence& shortcut)
 {
@@ -246,7 +176,8 @@ QAction* makeAction(QWidget* window, QMenu* menu, const QString& name, const QSt
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     window->addAction(action);
-    menu->addAction(action);
+    if (menu)
+        menu->addAction(action);
     return action;
 }
 
@@ -265,6 +196,10 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
 {
+    using korva::Glyph;
+    using korva::glyphIcon;
+    namespace toolbar = korva::toolbar;
+
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -291,11 +226,11 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     toolRow->setContentsMargins(0, 2, 0, 3);
     toolRow->setSpacing(0);
 
-    B_Sair = korva::toolbar::speedButton(row, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                                         QStringLiteral("Fechar a janela"));
+    B_Sair = toolbar::speedButton(row, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                                  QStringLiteral("Fechar a janela"));
     B_Sair->setIcon(glyphIcon(Glyph::Exit));
-    B_Imprime = korva::toolbar::speedButton(row, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                                            QStringLiteral("Imprimir o relatório"));
+    B_Imprime = toolbar::speedButton(row, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                     QStringLiteral("Imprimir o relatório"));
     B_Imprime->setIcon(glyphIcon(Glyph::Print));
     for (QToolButton* button : {B_Sair, B_Imprime}) {
         button->setIconSize(QSize(24, 24));
@@ -303,26 +238,25 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
         toolRow->addWidget(button);
     }
 
-    ToolButton7 = korva::toolbar::divider(row, QStringLiteral("ToolButton7"), 8);
+    ToolButton7 = toolbar::divider(row, QStringLiteral("ToolButton7"), 8);
     toolRow->addWidget(ToolButton7);
 
-    Panel4 = makePanel(row, QStringLiteral("Panel4"), false);
+    Panel4 = new QFrame(row);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
     auto* groups = new QHBoxLayout(Panel4);
     groups->setContentsMargins(0, 0, 0, 0);
     groups->setSpacing(3);
     toolRow->addWidget(Panel4);
-    toolRow->addStretch(1);
 
-    Panel2 = makePanel(Panel4, QStringLiteral("Panel2"), true);
+    Panel2 = toolbar::groupPanel(Panel4, QStringLiteral("Panel2"));
     groups->addWidget(Panel2);
-    Label2 = makeCaption(Panel2, QStringLiteral("Label2"), QStringLiteral("Paginação"));
-    QHBoxLayout* pageRow = groupRow(Panel2, Label2);
-    SpeedButton3 = makeButton(Panel2, QStringLiteral("SpeedButton3"));
-    SpeedButton3->setToolTip(QStringLiteral("Primeira página"));
-    SpeedButton3->setIcon(glyphIcon(Glyph::First));
-    SpeedButton4 = makeButton(Panel2, QStringLiteral("SpeedButton4"));
-    SpeedButton4->setToolTip(QStringLiteral("Página anterior"));
-    SpeedButton4->setIcon(glyphIcon(Glyph::Prior));
+    Label2 = toolbar::groupCaption(Panel2, QStringLiteral("Label2"), QStringLiteral("Paginação"));
+    QHBoxLayout* pageRow = toolbar::groupRow(Panel2, Label2);
+    const QSize pagingButton(25, 25);
+    SpeedButton3 = toolbar::glyphButton(Panel2, QStringLiteral("SpeedButton3"), glyphIcon(Glyph::FirstPage),
+                                        pagingButton, QStringLiteral("Primeira página"));
+    SpeedButton4 = toolbar::glyphButton(Panel2, QStringLiteral("SpeedButton4"), glyphIcon(Glyph::PriorPage),
+                                        pagingButton, QStringLiteral("Página anterior"));
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setFixedWidth(34);
@@ -336,21 +270,19 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     NumEdit1->setFont(pageFont);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setValue(1);
-    SpeedButton5 = makeButton(Panel2, QStringLiteral("SpeedButton5"));
-    SpeedButton5->setToolTip(QStringLiteral("Próxima página"));
-    SpeedButton5->setIcon(glyphIcon(Glyph::Next));
-    SpeedButton6 = makeButton(Panel2, QStringLiteral("SpeedButton6"));
-    SpeedButton6->setToolTip(QStringLiteral("Última página"));
-    SpeedButton6->setIcon(glyphIcon(Glyph::Last));
+    SpeedButton5 = toolbar::glyphButton(Panel2, QStringLiteral("SpeedButton5"), glyphIcon(Glyph::NextPage),
+                                        pagingButton, QStringLiteral("Próxima página"));
+    SpeedButton6 = toolbar::glyphButton(Panel2, QStringLiteral("SpeedButton6"), glyphIcon(Glyph::LastPage),
+                                        pagingButton, QStringLiteral("Última página"));
     for (QWidget* control : {static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4),
                              static_cast<QWidget*>(NumEdit1), static_cast<QWidget*>(SpeedButton5),
                              static_cast<QWidget*>(SpeedButton6)})
         pageRow->addWidget(control);
 
-    Panel3 = makePanel(Panel4, QStringLiteral("Panel3"), true);
+    Panel3 = toolbar::groupPanel(Panel4, QStringLiteral("Panel3"));
     groups->addWidget(Panel3);
-    Label3 = makeCaption(Panel3, QStringLiteral("Label3"), QStringLiteral("Zoom"));
-    QHBoxLayout* zoomRow = groupRow(Panel3, Label3);
+    Label3 = toolbar::groupCaption(Panel3, QStringLiteral("Label3"), QStringLiteral("Zoom"));
+    QHBoxLayout* zoomRow = toolbar::groupRow(Panel3, Label3);
     AdrockComboBox1 = new QComboBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
@@ -364,12 +296,46 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     AdrockComboBox1->setMinimumWidth(124);
     zoomRow->addWidget(AdrockComboBox1);
 
-    ppViewer1 = new ReportViewer(this);
+    // The find group after the paging and zoom groups, the side panel's button after it.
+    m_findBar = new FindBar(row);
+    m_findBar->caption()->setFont(Label2->font());
+    toolRow->addSpacing(3);
+    toolRow->addWidget(m_findBar);
+    toolRow->addSpacing(8);
+    m_panelButton = toolbar::speedButton(row, QStringLiteral("B_Navegacao"), QStringLiteral("&Navegação"),
+                                         QStringLiteral("Mostrar ou ocultar o índice e as miniaturas"));
+    m_panelButton->setIcon(glyphIcon(Glyph::SidePanel));
+    m_panelButton->setIconSize(QSize(24, 24));
+    m_panelButton->setMinimumSize(87, 50);
+    m_panelButton->setCheckable(true);
+    m_panelButton->setChecked(true);
+    toolRow->addWidget(m_panelButton);
+    toolRow->addStretch(1);
+
+    // The side panel left of the page view; the view takes the rest of the width.
+    auto* splitter = new SidePanelSplitter(this);
+    splitter->setObjectName(QStringLiteral("SplitterNavegacao"));
+    splitter->setChildrenCollapsible(false);
+    m_sidePanel = new QTabWidget(splitter);
+    m_sidePanel->setObjectName(QStringLiteral("PageControlNavegacao"));
+    m_sidePanel->setFocusPolicy(Qt::NoFocus);
+    m_sidePanel->tabBar()->setFocusPolicy(Qt::NoFocus); // Tab keeps cycling the page field and the zoom box
+    m_sidePanel->setDocumentMode(true);
+    m_outline = new OutlinePanel(m_sidePanel);
+    m_thumbnails = new ThumbnailPanel(m_sidePanel);
+    m_sidePanel->addTab(m_outline, QStringLiteral("Índice"));
+    m_sidePanel->addTab(m_thumbnails, QStringLiteral("Miniaturas"));
+    ppViewer1 = new ReportViewer(splitter);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
-    layout->addWidget(ppViewer1, 1);
+    splitter->addWidget(m_sidePanel);
+    splitter->addWidget(ppViewer1);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
 
-    Panel1 = makePanel(this, QStringLiteral("Panel1"), false);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(15);
     layout->addWidget(Panel1);
     L_Status = new QLabel(QStringLiteral("..."), Panel1);
@@ -397,8 +363,14 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+    Localizar1 = makeAction(this, nullptr, QStringLiteral("Localizar1"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    LocalizarProxima1 =
+        makeAction(this, nullptr, QStringLiteral("LocalizarProxima1"), QString(), QKeySequence(Qt::Key_F3));
+    LocalizarAnterior1 = makeAction(this, nullptr, QStringLiteral("LocalizarAnterior1"), QString(),
+                                    QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
-    m_navigation = new PreviewNavigation(*this);
+    // Before the window's own handlers of the viewer's signals: the panels follow a page first.
+    m_navigation = new PreviewNavigation(*ppViewer1, *m_outline, *m_thumbnails, *m_findBar, this);
 
     m_translator = makeTranslator(*this);
     connect(&session.languageDispatcher(), &korva::LanguageDispatcher::languageChanged, this,
@@ -430,18 +402,40 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     connect(Irparapgina1, &QAction::triggered, this, [this] { Irparapgina1Click(Irparapgina1); });
     connect(Zoom1, &QAction::triggered, this, [this] { Zoom1Click(Zoom1); });
     connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    connect(m_panelButton, &QToolButton::toggled, this,
+            [this](bool on) { korva::guarded([&] { m_sidePanel->setVisible(on); }); });
+    connect(Localizar1, &QAction::triggered, this, [this] {
+        korva::guarded([&] {
+            m_findBar->field()->setFocus(Qt::ShortcutFocusReason);
+            m_findBar->field()->selectAll();
+        });
+    });
+    connect(LocalizarProxima1, &QAction::triggered, this, [this] { korva::guarded([&] { m_findBar->findNext(); }); });
+    connect(LocalizarAnterior1, &QAction::triggered, this,
+            [this] { korva::guarded([&] { m_findBar->findPrevious(); }); });
 }
 
-TF_Preview::~TF_Preview() = default;
+TF_Preview::~TF_Preview()
+{
+    // The controller goes before the widgets it keeps in step, as a viewer that ends a layout on its
+    // way out still signals.
+    delete m_navigation;
+}
 
 void TF_Preview::setLanguage(int language)
 {
     using P = korva::FormTranslator::Property;
     m_translator->setLanguage(language);
-    const QString words[] = {QStringLiteral("ZoomLarguraPagina"), QStringLiteral("ZoomPaginaInteira"),
-                             QStringLiteral("ZoomTamanhoNormal")};
-    for (int i = 0; i < 3; ++i)
-        AdrockComboBox1->setItemText(i, m_translator->text(words[i], P::Caption, language));
+    const auto text = [&](const char* word) {
+        return m_translator->text(QString::fromLatin1(word), P::Caption, language);
+    };
+    AdrockComboBox1->setItemText(0, text("ZoomLarguraPagina"));
+    AdrockComboBox1->setItemText(1, text("ZoomPaginaInteira"));
+    AdrockComboBox1->setItemText(2, text("ZoomTamanhoNormal"));
+    m_sidePanel->setTabText(0, text("TabIndice"));
+    m_sidePanel->setTabText(1, text("TabMiniaturas"));
+    m_findBar->setCountFormat(text("ContagemLocalizar"));
+    m_outline->setPageWord(text("NoPagina"));
     ppViewer1->setLanguage(language);
 }
 

@@ -4,15 +4,19 @@
 
 #include <exception>
 
+class FindBar;
+class OutlinePanel;
+class PreviewNavigation;
 class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
+class QTabWidget;
 class QToolButton;
-class TNumEdit;
-class PreviewNavigation;
 class ReportViewer;
+class TNumEdit;
+class ThumbnailPanel;
 
 namespace korva {
 class FormTranslator;
@@ -26,6 +30,12 @@ class Report;
 // it for one report, calls Execute and releases it afterwards. The page field doubles as the
 // keyboard handler of the page view (Page Up/Down, Home/End, arrows scroll; Ctrl+Home/End and the
 // paging buttons turn pages).
+//
+// The window lays out and wires every control of its own: the toolbar is one row of groups
+// (buttons, paging, zoom, find, the side panel's button), each as wide as its contents; beside the
+// viewer a side panel holds the outline and the page thumbnails (shown at first; its toolbar
+// button hides it); Ctrl+F goes to the find field, Enter / F3 to the next match, Shift+F3 to the
+// previous one. A PreviewNavigation keeps the panels and the find group in step with the viewer.
 class TF_Preview : public QDialog {
     Q_OBJECT
 public:
@@ -45,8 +55,12 @@ public:
     // follows the session's language by itself.
     void setLanguage(int language);
 
-    // Outline and thumbnail panel, find group.
-    PreviewNavigation* navigation() const { return m_navigation; }
+    // The side panel (left of the viewer), its pages, its toolbar button, the find group.
+    QTabWidget* sidePanel() const { return m_sidePanel; }
+    OutlinePanel* outline() const { return m_outline; }
+    ThumbnailPanel* thumbnails() const { return m_thumbnails; }
+    QToolButton* panelButton() const { return m_panelButton; }
+    FindBar* findBar() const { return m_findBar; }
 
     // Controls, by their component names.
     QFrame* ToolBar1;
@@ -74,6 +88,9 @@ public:
     QAction* Zoom1;
     QAction* N3;
     QAction* Sair1;
+    QAction* Localizar1;
+    QAction* LocalizarProxima1;
+    QAction* LocalizarAnterior1;
 
     // Event handlers, bound to the controls above.
     void FormShow(QObject* Sender);
@@ -107,6 +124,11 @@ private:
 
     korva::Session& m_session;
     bool Executed = false;
+    QTabWidget* m_sidePanel = nullptr;
+    OutlinePanel* m_outline = nullptr;
+    ThumbnailPanel* m_thumbnails = nullptr;
+    QToolButton* m_panelButton = nullptr;
+    FindBar* m_findBar = nullptr;
     PreviewNavigation* m_navigation = nullptr;
     korva::FormTranslator* m_translator = nullptr;
 };

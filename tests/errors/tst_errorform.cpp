@@ -11,9 +11,8 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "support/OnModal.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ModalDriver.h"
+#include "support/ScratchSession.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,7 +26,6 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -38,12 +36,9 @@ using korva::test::onModal;
 
 } // namespace
 
-class ErrorFormCases : public QObject {
+class ErrorFormCases : public QObject, korva::test::ScratchSession {
     Q_OBJECT
 private:
-    const korva::test::ScratchDatabase::Backend m_backend = korva::test::testBackend();
-    std::unique_ptr<korva::test::ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
     std::unique_ptr<TF_Erro> form;
     QStringList statements;
 
@@ -82,18 +77,15 @@ private slots:
         KORVA_REQUIRE_TEST_BACKEND();
         qputenv("KORVA_ROLE_PASSWORD", "R0le-Secret");
         qputenv("KORVA_DB_PASSWORD", "Db-Secret-9");
-        host = std::make_unique<korva::test::ScratchDatabase>(m_backend, QStringLiteral("tst_errorform_host"));
-        session = korva::test::adoptedSession(host->connectionName());
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_errorform_host"));
         session->setStatementHook([this](const QString& sql) { statements << sql; });
         form = std::make_unique<TF_Erro>(*session);
     }
 
     void cleanupTestCase()
     {
-        session->setStatementHook(nullptr);
         form.reset();
-        session.reset();
-        host.reset();
+        closeScratch();
     }
 
     void init() { statements.clear(); }
@@ -241,7 +233,7 @@ private slots:
     void accountingErrorWithoutRecordsShowsNothingAndStillCleansUp()
     {
         bool anyWindow = false;
-        QPointer<QTimer> watcher = onModal([&](QWidget* modal) {
+        QPointer<korva::test::ModalDriver> watcher = onModal([&](QWidget* modal) {
             anyWindow = true;
             modal->close();
         });

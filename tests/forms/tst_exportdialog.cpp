@@ -13,7 +13,8 @@
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "support/TestDatabases.h"
+#include "support/ModalDriver.h"
+#include "support/ScratchSession.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,38 +24,15 @@
 #include <QScreen>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace korva;
+using korva::test::ModalDriver;
+using korva::test::onModal;
 using korva::test::ScratchDatabase;
 
 namespace {
-// Answers every message box that appears with `button`, recording caption and text.
-struct MessageLog {
-    QStringList captions;
-    QStringList texts;
-};
-void answerBoxes(MessageLog* log, QMessageBox::StandardButton button, int times = 1)
-{
-    QTimer::singleShot(50, [=] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible()) {
-                log->captions << box->windowTitle();
-                log->texts << box->text();
-                QAbstractButton* b = box->button(button) ? box->button(button) : box->buttons().value(0);
-                b->click();
-                if (times > 1)
-                    answerBoxes(log, button, times - 1);
-                return;
-            }
-        }
-        answerBoxes(log, button, times); // not shown yet
-    });
-}
-
 int sheetCount(const QString& path)
 {
     QProcess p;
@@ -70,9 +48,7 @@ int sheetCount(const QString& path)
 
 struct Fixture {
     Fixture()
-        : scratch(ScratchDatabase::Backend::Sqlite, QStringLiteral("host"))
     {
-        session.database().adopt(QStringLiteral("host"));
         query.setSqlText(QStringLiteral("SELECT 1 AS codigo, 'Câmara 1' AS nome UNION ALL SELECT 2, 'Câmara 2'"));
         query.open();
         auto* pipeline = new report::DataPipeline(&report);
@@ -83,13 +59,9 @@ struct Fixture {
         report.detail()->setHeightMm(5);
         report.detail()->add<report::Label>(QStringLiteral("lbl"), QStringLiteral("Relatório de teste"))->setGeometryMm(0, 0, 60, 5);
     }
-    ~Fixture()
-    {
-        query.close();
-        session.database().dropAdopted();
-    }
-    ScratchDatabase scratch;
-    Session session;
+    ~Fixture() { query.close(); }
+    korva::test::ScratchSession scratch{ScratchDatabase::Backend::Sqlite, QStringLiteral("host")};
+    Session& session = *scratch.session;
     Query query{session};
     report::Report report;
 };
@@ -114,12 +86,10 @@ void TestExportDialog::workbookPerExportAddsASheet()
     TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("planilha.xlsx"));
-    MessageLog log;
-    answerBoxes(&log, QMessageBox::No);
+    ModalDriver log({}, ModalDriver::answering(QMessageBox::No));
     form.exportar_excel2(f.query, path);
     QCOMPARE(log.captions, QStringList{QStringLiteral(".:: Processo Concluído ::.")});
     QCOMPARE(sheetCount(path), 2);
-    answerBoxes(&log, QMessageBox::No);
     form.exportar_excel2(f.query, path);
     QCOMPARE(sheetCount(path), 3);
 }
@@ -148,8 +118,7 @@ void TestExportDialog::workbookExportNamesItsFailure()
     f.query.open();
     TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
-    MessageLog log;
-    answerBoxes(&log, QMessageBox::No);
+    ModalDriver log({}, ModalDriver::answering(QMessageBox::No));
     form.exportar_excel2(f.query, dir.filePath(file));
     QCOMPARE(log.texts, QStringList{message.arg(dir.path())});
     const bool written = message.startsWith(QStringLiteral("Exportação"));
@@ -175,8 +144,7 @@ void TestExportDialog::spreadsheetProgramMissingOrFailingWarns()
     Fixture f;
     TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
-    MessageLog log;
-    answerBoxes(&log, QMessageBox::Yes, 2);
+    ModalDriver log({}, ModalDriver::answering(QMessageBox::Yes));
     form.exportar_excel2(f.query, dir.filePath(QStringLiteral("x.xlsx")));
     QCOMPARE(log.captions, (QStringList{QStringLiteral(".:: Processo Concluído ::."), QStringLiteral(".:: Advertência ::.")}));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("x.xlsx"))));
@@ -192,8 +160,7 @@ void TestExportDialog::dialogPathRules()
     dialog->show();
     QCOMPARE(dialog->cxComboFormaExportar->currentText(), QStringLiteral("Excel"));
 
-    MessageLog log;
-    answerBoxes(&log, QMessageBox::Ok);
+    ModalDriver log({}, ModalDriver::answering(QMessageBox::Ok));
     dialog->B_Localiza->click();
     QTRY_COMPARE(log.texts.size(), 1);
     QCOMPARE(log.texts.first(), QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
@@ -201,14 +168,13 @@ void TestExportDialog::dialogPathRules()
     // PDF: ".pdf" is always appended; an existing file is only replaced after a Yes.
     dialog->cxComboFormaExportar->setCurrentIndex(1);
     dialog->caminho->setText(dir.filePath(QStringLiteral("lista")));
-    answerBoxes(&log, QMessageBox::Ok);
     dialog->B_Localiza->click();
     QTRY_COMPARE(log.texts.size(), 2);
     QCOMPARE(log.texts.last(), QStringLiteral("Relatório exportado com sucesso"));
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
     QVERIFY(QFileInfo(pdf).size() > 0);
     const QDateTime written = QFileInfo(pdf).lastModified();
-    answerBoxes(&log, QMessageBox::No);
+    log.answerWith(QMessageBox::No);
     dialog->B_Localiza->click();
     QTRY_COMPARE(log.texts.size(), 3);
     QVERIFY(log.texts.last().startsWith(QStringLiteral("O Arquivo informado já existe.")));
@@ -217,7 +183,6 @@ void TestExportDialog::dialogPathRules()
 
     // Excel: written at exactly the given path, no question before replacing.
     dialog->cxComboFormaExportar->setCurrentIndex(0);
-    answerBoxes(&log, QMessageBox::No);
     dialog->B_Localiza->click();
     QTRY_COMPARE(log.texts.size(), 4);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("lista"))).size() > 0);
@@ -259,16 +224,16 @@ void TestExportDialog::messagesFollowTheLanguage()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
     QStringList seen;
-    QTimer::singleShot(50, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    onModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen << box->windowTitle() << box->button(QMessageBox::Ok)->text();
             box->accept();
         }
     });
     form.exportar_pdf(f.report, pdf);
     QVERIFY(QFileInfo::exists(pdf));
-    QTimer::singleShot(50, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    onModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen << box->windowTitle() << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
             box->button(QMessageBox::No)->click();
         }

@@ -6,8 +6,7 @@
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "session/Session.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ScratchSession.h"
 
 #include <QTest>
 
@@ -105,24 +104,17 @@ int rowCount(korva::Session& session)
 
 } // namespace
 
-class PesquisaSqlTest : public QObject {
+class PesquisaSqlTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
     {
         KORVA_REQUIRE_TEST_BACKEND();
-        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_pesquisa_sql"));
-        session = korva::test::adoptedSession(host->connectionName());
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_pesquisa_sql"));
         createPesqTable(*host, session->dialect());
     }
-    void cleanupTestCase()
-    {
-        session.reset();
-        host.reset();
-    }
+    void cleanupTestCase() { closeScratch(); }
     void payloads_data() { addPayloadRows(); }
     void payloads()
     {

@@ -15,17 +15,13 @@
 #include <QTest>
 #include <QUrl>
 
+using korva::test::onPostgres;
 using korva::test::ScratchDatabase;
 namespace hostdb = korva::hostdb;
 
 namespace {
 
 constexpr ScratchDatabase::Backend kBackend = korva::test::testBackend();
-
-constexpr bool onPostgres()
-{
-    return kBackend == ScratchDatabase::Backend::Postgres;
-}
 
 // "korva.pkg_korva.get_empresa" -> korva.pkg_korva_get_empresa (PostgreSQL) / korva_pkg_korva_get_empresa (SQLite)
 QString routine(const QString& dotted)

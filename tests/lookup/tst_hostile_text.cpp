@@ -7,8 +7,6 @@
 // all) a text bound to a statement. After each case no table has changed and no second statement ran,
 // and the rows are those a reference matcher in this file picks from the same data; a NUL or a lone
 // surrogate is refused with a message, a text that is no number with another, never a database error.
-#include "LookupTestSupport.h"
-
 #include "controls/TNumEdit.h"
 #include "core/Errors.h"
 #include "forms/StatementText.h"
@@ -24,6 +22,7 @@
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "session/hostdb/HostDatabase.h"
+#include "support/ModalDriver.h"
 #include "support/TestDatabases.h"
 #include "support/TestSession.h"
 
@@ -39,7 +38,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -49,11 +47,10 @@
 
 using namespace korva;
 using korva::statement::CaseOption;
+using korva::test::onPostgres;
 using korva::test::ScratchDatabase;
 
 namespace {
-
-constexpr bool onPostgres() { return korva::test::testBackend() == ScratchDatabase::Backend::Postgres; }
 
 // ------------------------------------------------------------------------------------------ the data
 
@@ -423,24 +420,14 @@ void typeText(QWidget* widget, const QString& text)
 
 // ---------------------------------------------------------------------------------------- modal boxes
 
-// Closes every message box that comes up while it lives (with OK) and keeps its text.
-class MessageBoxCloser : public QObject {
-public:
-    QStringList texts;
-    MessageBoxCloser()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        m_timer.start(1);
-    }
-
-private:
-    QTimer m_timer;
-};
+// A driver with these closes every message box that comes up while it lives (with OK) and keeps its
+// text; it looks often, as hundreds of cases raise one.
+korva::test::ModalDriver::Options closingMessageBoxes()
+{
+    auto options = korva::test::ModalDriver::answering(QMessageBox::Ok);
+    options.pollMs = 1;
+    return options;
+}
 
 } // namespace
 
@@ -671,7 +658,7 @@ private slots:
         for (int d = 0; d < 3; ++d) {
             LookupDialogBase& dlg = *dialogs[d];
             bool ran = false;
-            lookup_test::whenShown(
+            korva::test::whenShown(
                 &dlg,
                 [&] {
                     ran = true;
@@ -709,7 +696,7 @@ private slots:
         dlg.WordSearch = true;
         QRadioButton* modes[] = {dlg.RadioButton1, dlg.RadioButton2, dlg.RadioButton3};
         bool ran = false;
-        lookup_test::whenShown(
+        korva::test::whenShown(
             &dlg,
             [&] {
                 ran = true;
@@ -768,7 +755,7 @@ private slots:
             LookupDialogBase& dlg = *dialogs[d];
             const QString name = d == 0 ? QStringLiteral("TF_PesquisaGlobal5") : QStringLiteral("TF_PesquisaGlobal2");
             bool ran = false;
-            lookup_test::whenShown(
+            korva::test::whenShown(
                 &dlg,
                 [&] {
                     ran = true;
@@ -812,7 +799,7 @@ private slots:
                                                "nome AS \"a'b\\\" FROM korva_mat.almoxarifado WHERE upper(nome) LIKE :WordSearch"));
         basic.WordSearch = true;
         bool ran = false;
-        lookup_test::whenShown(
+        korva::test::whenShown(
             &basic,
             [&] {
                 ran = true;
@@ -843,11 +830,11 @@ private slots:
         cut.Query->setSqlText(sql + QStringLiteral(" WHERE upper(nome) LIKE :WordSearch"));
         cut.WordSearch = true;
         ran = false;
-        lookup_test::whenShown(
+        korva::test::whenShown(
             &cut,
             [&] {
                 ran = true;
-                MessageBoxCloser boxes;
+                korva::test::ModalDriver boxes({}, closingMessageBoxes());
                 for (const Payload& p : typed.mid(0, 6)) {
                     handled.clear();
                     boxes.texts.clear();
@@ -882,7 +869,7 @@ private slots:
         screen.show();
         screen.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
-        MessageBoxCloser boxes;
+        korva::test::ModalDriver boxes({}, closingMessageBoxes());
         QList<Payload> texts = payloads();
         texts.append({QStringLiteral("a chamber"), QString::number(kChamberCode)});
         for (const Payload& p : std::as_const(texts)) {

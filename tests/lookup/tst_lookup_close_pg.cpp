@@ -3,8 +3,7 @@
 #include "forms/QueryTableModel.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ScratchSession.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -33,10 +32,8 @@ qlonglong produced(const ScratchDatabase& host)
 
 } // namespace
 
-class LookupClosePgTest : public QObject {
+class LookupClosePgTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
 
     struct Costs {
         double openMs = 0;
@@ -80,16 +77,11 @@ private slots:
     void initTestCase()
     {
         KORVA_REQUIRE_POSTGRES();
-        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Postgres, QStringLiteral("tst_lookup_close"));
+        openScratch(ScratchDatabase::Backend::Postgres, QStringLiteral("tst_lookup_close"));
         host->exec(QStringLiteral("CREATE SEQUENCE tst_close_rows"));
         host->exec(QStringLiteral("CREATE TABLE tst_close_kept (n integer)"));
-        session = korva::test::adoptedSession(host->connectionName());
     }
-    void cleanupTestCase()
-    {
-        session.reset();
-        host.reset();
-    }
+    void cleanupTestCase() { closeScratch(); }
 
     void closeStopsTheStatement()
     {

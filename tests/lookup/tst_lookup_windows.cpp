@@ -1,8 +1,6 @@
 // The lookup dialogs and base forms as a user sees them: where they open, grids whose columns show
 // their data on one line, toolbar buttons that never take the focus and look disabled when they are,
 // and the grid text of the translation file.
-#include "LookupTestSupport.h"
-
 #include "forms/QueryGrid.h"
 #include "forms/QueryTableModel.h"
 #include "forms/TF_Consult_Form5.h"
@@ -14,8 +12,8 @@
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ModalDriver.h"
+#include "support/ScratchSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +32,7 @@
 
 using namespace korva;
 using korva::test::ScratchDatabase;
-using lookup_test::whenShown;
+using korva::test::whenShown;
 
 namespace {
 const QString kLongName = QStringLiteral("Almoxarifado Central de Produtos Congelados");
@@ -90,26 +88,22 @@ bool hasNavyPixel(QWidget* widget)
 }
 } // namespace
 
-class LookupWindowsTest : public QObject {
+class LookupWindowsTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
     {
-        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_lookup_windows"));
+        openScratch(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_lookup_windows"));
         host->exec(QStringLiteral("CREATE TABLE almox (codigo INTEGER, nome VARCHAR(60), ativo INTEGER)"));
         host->exec(QStringLiteral("INSERT INTO almox VALUES (1, '%1', 1), (2, 'Expedição', 1), (3, 'Antigo', 0)")
                        .arg(kLongName));
-        session = korva::test::adoptedSession(host->connectionName());
         setExceptionHandler([](std::exception_ptr) {});
     }
     void cleanupTestCase()
     {
         clearExceptionHandler();
-        session.reset();
-        host.reset();
+        closeScratch();
     }
 
     // Owned by the hidden application window, the lookup opened near the top-left corner; a message
@@ -121,8 +115,8 @@ private slots:
         bool centred = false, boxOverDialog = false;
         whenShown(&dialog, [&] {
             centred = centredAt(&dialog, screenCentre());
-            QTimer::singleShot(50, [&] {
-                if (auto* box = lookup_test::activeModal<QMessageBox>()) {
+            korva::test::onModal([&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                     boxOverDialog = dialog.frameGeometry().contains(box->frameGeometry().center());
                     box->accept();
                 }

@@ -5,8 +5,6 @@
 // single-pick lookups TF_PesquisaGlobal5 and 2 over the same table. PostgreSQL needs the inline view's
 // alias, folds unquoted column labels to lower case, needs text for Upper(), and continues the WHERE
 // after the situation marker.
-#include "LookupTestSupport.h"
-
 #include "forms/QueryTableModel.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
@@ -15,8 +13,8 @@
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ModalDriver.h"
+#include "support/ScratchSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +30,7 @@
 
 using namespace korva;
 using korva::test::ScratchDatabase;
-using lookup_test::whenShown;
+using korva::test::whenShown;
 
 namespace {
 const QString kWarehouses = QStringLiteral(
@@ -57,10 +55,8 @@ QColor textColour(QTableView* grid, int row, int column)
 }
 } // namespace
 
-class Pesquisa5ReportTest : public QObject {
+class Pesquisa5ReportTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
     std::unique_ptr<TF_PesquisaGlobal5Report> dlg;
     QStringList handled;
 
@@ -68,11 +64,10 @@ private slots:
     void initTestCase()
     {
         KORVA_REQUIRE_TEST_BACKEND();
-        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_pesquisa5report"));
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_pesquisa5report"));
         host->exec(QStringLiteral("CREATE TABLE almox5 (codigo INTEGER, nome VARCHAR(40), ativo INTEGER)"));
         host->exec(QStringLiteral("INSERT INTO almox5 VALUES (1, 'Central', 1), (2, 'Congelados', 1), "
                                   "(3, 'Antigo', 0), (4, 'Resfriados', 1), (5, 'Desativado', 0)"));
-        session = korva::test::adoptedSession(host->connectionName());
         setExceptionHandler([this](std::exception_ptr e) { handled << exceptionMessage(e); });
     }
     void init()
@@ -84,8 +79,7 @@ private slots:
     void cleanupTestCase()
     {
         clearExceptionHandler();
-        session.reset();
-        host.reset();
+        closeScratch();
     }
 
     // The addressing screen sets Sql only: Nome and "Contendo" preselected, active rows first,
@@ -196,8 +190,8 @@ private slots:
             QTest::qWait(30);
             rowsBefore = dlg->model->rowCount();
             sqlBefore = dlg->Query->sql();
-            QTimer::singleShot(50, [&] {
-                if (auto* box = lookup_test::activeModal<QMessageBox>()) {
+            korva::test::onModal([&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                     message = box->text();
                     box->accept();
                 }

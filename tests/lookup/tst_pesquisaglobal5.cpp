@@ -1,7 +1,5 @@
 // Single-pick lookups TF_PesquisaGlobal5 and TF_PesquisaGlobal2 driven through their keys and
 // buttons over a scratch SQLite table.
-#include "LookupTestSupport.h"
-
 #include "forms/QueryTableModel.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
@@ -9,8 +7,8 @@
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ModalDriver.h"
+#include "support/ScratchSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,7 +22,7 @@
 
 using namespace korva;
 using korva::test::ScratchDatabase;
-using lookup_test::whenShown;
+using korva::test::whenShown;
 
 namespace {
 const QString kSql = QStringLiteral("SELECT rowid AS ROWID, codigo, nome FROM pesq5");
@@ -38,10 +36,8 @@ int conditionLines(const QStringList& lines)
 }
 } // namespace
 
-class PesquisaGlobal5Test : public QObject {
+class PesquisaGlobal5Test : public QObject, korva::test::ScratchSession {
     Q_OBJECT
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
     std::unique_ptr<TF_PesquisaGlobal2> dlg2;
     QStringList handled;
@@ -49,11 +45,10 @@ class PesquisaGlobal5Test : public QObject {
 private slots:
     void initTestCase()
     {
-        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_pesquisaglobal5"));
+        openScratch(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_pesquisaglobal5"));
         host->exec(QStringLiteral("CREATE TABLE pesq5 (codigo INTEGER, nome VARCHAR(40))"));
         host->exec(QStringLiteral("INSERT INTO pesq5 VALUES (1, 'alfa'), (2, 'beta'), (3, 'gama'), (4, 'delta'), "
                                   "(5, 'Alfabeto')"));
-        session = korva::test::adoptedSession(host->connectionName());
         setExceptionHandler([this](std::exception_ptr e) { handled << exceptionMessage(e); });
     }
     void init()
@@ -71,8 +66,7 @@ private slots:
     void cleanupTestCase()
     {
         clearExceptionHandler();
-        session.reset();
-        host.reset();
+        closeScratch();
     }
 
     // Conditions and orders are blocks that replace each other's kind only: two searches never

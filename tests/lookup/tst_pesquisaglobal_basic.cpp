@@ -6,9 +6,8 @@
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "support/OnModal.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ModalDriver.h"
+#include "support/ScratchSession.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -17,7 +16,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -38,28 +36,19 @@ QString orderedNames(korva::Query& query)
 
 } // namespace
 
-class PesquisaGlobalBasicTest : public QObject {
+class PesquisaGlobalBasicTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
-
-    std::unique_ptr<korva::test::ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
     {
-        host = std::make_unique<korva::test::ScratchDatabase>(korva::test::ScratchDatabase::Backend::Sqlite,
-                                                              QStringLiteral("tst_pesquisaglobal"));
-        session = korva::test::adoptedSession(host->connectionName());
+        openScratch(korva::test::ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_pesquisaglobal"));
         host->exec(QStringLiteral("CREATE TABLE cliente (codigo INTEGER, nome TEXT, fornecedor_where TEXT)"));
         host->exec(QStringLiteral("INSERT INTO cliente VALUES (1, 'BETA', 'x'), (2, 'ALFA', 'y'), (3, 'GAMA', 'z'),"
                                   " (4, 'ALFAGAMA', 'w')"));
     }
 
-    void cleanupTestCase()
-    {
-        session.reset();
-        host.reset();
-    }
+    void cleanupTestCase() { closeScratch(); }
 
     void rewrite_data()
     {

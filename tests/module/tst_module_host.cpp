@@ -28,17 +28,13 @@
 
 #include <memory>
 
+using korva::test::onPostgres;
 using korva::test::ScratchDatabase;
 using korva::test::topLevel;
 
 namespace {
 
 const QString kHost = QStringLiteral("host_connection");
-
-constexpr bool onPostgres()
-{
-    return korva::test::testBackend() == ScratchDatabase::Backend::Postgres;
-}
 
 // The module's language dispatcher, reached through the module's application window.
 QObject* dispatcher()

@@ -1,7 +1,6 @@
 #include "PreviewRun.h"
 #include "controls/TNumEdit.h"
 #include "preview/FindBar.h"
-#include "preview/PreviewNavigation.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
 #include "report/Band.h"
@@ -143,10 +142,9 @@ private slots:
             }
             return QString();
         };
-        PreviewNavigation* navigation = preview.navigation();
         const QRect strip(0, 0, std::numeric_limits<int>::max(), toolBar->height() - 2); // above the edge line
         QCOMPARE(inOrder({preview.B_Sair, preview.B_Imprime, preview.ToolButton7, preview.Panel2, preview.Panel3,
-                          navigation->findBar(), navigation->panelButton()},
+                          preview.findBar(), preview.panelButton()},
                          strip),
                  QString());
         QCOMPARE(inOrder({preview.SpeedButton3, preview.SpeedButton4, preview.NumEdit1, preview.SpeedButton5,
@@ -155,9 +153,9 @@ private slots:
                  QString());
         // Captions and buttons show their whole text.
         for (QWidget* w : {static_cast<QWidget*>(preview.Label2), static_cast<QWidget*>(preview.Label3),
-                           static_cast<QWidget*>(navigation->findBar()->caption()),
+                           static_cast<QWidget*>(preview.findBar()->caption()),
                            static_cast<QWidget*>(preview.B_Sair), static_cast<QWidget*>(preview.B_Imprime),
-                           static_cast<QWidget*>(navigation->panelButton()),
+                           static_cast<QWidget*>(preview.panelButton()),
                            static_cast<QWidget*>(preview.AdrockComboBox1)}) {
             QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
                      qPrintable(w->objectName()));

@@ -3,7 +3,6 @@
 // twice. Whatever fails and whenever it fails, the user gets one message, nothing of the report can
 // be paged, printed or searched, and the window closes by itself.
 #include "preview/FindBar.h"
-#include "preview/PreviewNavigation.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
 #include "report/Band.h"
@@ -15,7 +14,7 @@
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/Session.h"
-#include "support/OnModal.h"
+#include "support/ModalDriver.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -135,7 +134,7 @@ private slots:
                 // Under the message nothing of the report is left to see or search.
                 emptyUnderTheMessage = preview.isVisible() && preview.ppViewer1->pageCount() == 0
                     && !preview.ppViewer1->document()
-                    && !preview.navigation()->findBar()->documentSearch().document();
+                    && !preview.findBar()->documentSearch().document();
                 box->button(QMessageBox::Ok)->click();
             } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
                 ++printDialogs;

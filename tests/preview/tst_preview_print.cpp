@@ -15,7 +15,7 @@
 #include "session/ExceptionHook.h"
 #include "session/LanguageDispatcher.h"
 #include "session/Session.h"
-#include "support/OnModal.h"
+#include "support/ModalDriver.h"
 #include "support/PrintDialogChoice.h"
 #include "support/PrintServer.h"
 

@@ -2,7 +2,6 @@
 #include "controls/TNumEdit.h"
 #include "preview/FindBar.h"
 #include "preview/OutlinePanel.h"
-#include "preview/PreviewNavigation.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
 #include "preview/ThumbnailPanel.h"
@@ -156,15 +155,14 @@ private slots:
         ChamberReport fixture(100);
         TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
-            PreviewNavigation* nav = preview.navigation();
-            QVERIFY(nav->sidePanel()->isVisible());
-            QVERIFY(nav->panelButton()->isChecked());
+            QVERIFY(preview.sidePanel()->isVisible());
+            QVERIFY(preview.panelButton()->isChecked());
             // Tab still cycles the page field and the zoom box only.
             QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
             QVERIFY(preview.AdrockComboBox1->hasFocus());
             QTest::keyClick(preview.AdrockComboBox1, Qt::Key_Tab);
             QVERIFY(preview.NumEdit1->hasFocus());
-            OutlinePanel* outline = nav->outline();
+            OutlinePanel* outline = preview.outline();
             const int pages = preview.ppViewer1->pageCount();
             QCOMPARE(pages, 4);
             QCOMPARE(treeRows(*outline), QStringList({"Câmara: C1", "  Página 1", "  Página 2", "Câmara: C2",
@@ -190,8 +188,8 @@ private slots:
             QCOMPARE(outline->currentItem()->text(0), QStringLiteral("Página 4"));
             QVERIFY(preview.NumEdit1->hasFocus()); // the panel never takes the keys
 
-            nav->panelButton()->click();
-            QVERIFY(!nav->sidePanel()->isVisible());
+            preview.panelButton()->click();
+            QVERIFY(!preview.sidePanel()->isVisible());
         });
     }
 
@@ -202,9 +200,8 @@ private slots:
         ChamberReport fixture(400);
         TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
-            PreviewNavigation* nav = preview.navigation();
-            ThumbnailPanel* thumbs = nav->thumbnails();
-            nav->sidePanel()->setCurrentWidget(thumbs);
+            ThumbnailPanel* thumbs = preview.thumbnails();
+            preview.sidePanel()->setCurrentWidget(thumbs);
             const int pages = preview.ppViewer1->pageCount();
             QVERIFY(pages > 12);
             QVERIFY(QTest::qWaitFor([&] { return thumbs->paintedCount() > 0; }, 5000));
@@ -241,7 +238,6 @@ private slots:
             const char* spanish;
             const char* english;
         };
-        const auto nav = [](TF_Preview& p) { return p.navigation(); };
         const std::vector<Text> table = {
             {"window", [](TF_Preview& p) { return p.windowTitle(); }, "Visualização", "Vista previa", "Preview"},
             {"B_Sair", [](TF_Preview& p) { return p.B_Sair->text(); }, "&Sair", "&Salir", "E&xit"},
@@ -274,27 +270,27 @@ private slots:
             {"Sair1", [](TF_Preview& p) { return p.Sair1->text(); }, "Sair", "Salir", "Exit"},
             {"status", [](TF_Preview& p) { return p.L_Status->text(); }, "Página 1 de 4", "Página 1 de 4",
              "Page 1 of 4"},
-            {"outline page", [&](TF_Preview& p) { return nav(p)->outline()->topLevelItem(0)->child(0)->text(0); },
+            {"outline page", [](TF_Preview& p) { return p.outline()->topLevelItem(0)->child(0)->text(0); },
              "Página 1", "Página 1", "Page 1"},
-            {"tab 0", [&](TF_Preview& p) { return nav(p)->sidePanel()->tabText(0); }, "Índice", "Índice", "Outline"},
-            {"tab 1", [&](TF_Preview& p) { return nav(p)->sidePanel()->tabText(1); }, "Miniaturas", "Miniaturas",
+            {"tab 0", [](TF_Preview& p) { return p.sidePanel()->tabText(0); }, "Índice", "Índice", "Outline"},
+            {"tab 1", [](TF_Preview& p) { return p.sidePanel()->tabText(1); }, "Miniaturas", "Miniaturas",
              "Thumbnails"},
-            {"B_Navegacao", [&](TF_Preview& p) { return nav(p)->panelButton()->text(); }, "&Navegação",
+            {"B_Navegacao", [](TF_Preview& p) { return p.panelButton()->text(); }, "&Navegação",
              "&Navegación", "&Navigation"},
-            {"B_Navegacao hint", [&](TF_Preview& p) { return nav(p)->panelButton()->toolTip(); },
+            {"B_Navegacao hint", [](TF_Preview& p) { return p.panelButton()->toolTip(); },
              "Mostrar ou ocultar o índice e as miniaturas", "Mostrar u ocultar el índice y las miniaturas",
              "Show or hide the outline and the thumbnails"},
-            {"find", [&](TF_Preview& p) { return nav(p)->findBar()->caption()->text(); }, "Localizar", "Buscar",
+            {"find", [](TF_Preview& p) { return p.findBar()->caption()->text(); }, "Localizar", "Buscar",
              "Find"},
-            {"find hint", [&](TF_Preview& p) { return nav(p)->findBar()->field()->toolTip(); },
+            {"find hint", [](TF_Preview& p) { return p.findBar()->field()->toolTip(); },
              "Localizar no relatório (Ctrl+F; F3 próxima, Shift+F3 anterior)",
              "Buscar en el informe (Ctrl+F; F3 siguiente, Shift+F3 anterior)",
              "Find in the report (Ctrl+F; F3 next, Shift+F3 previous)"},
-            {"find previous", [&](TF_Preview& p) { return nav(p)->findBar()->previousButton()->toolTip(); },
+            {"find previous", [](TF_Preview& p) { return p.findBar()->previousButton()->toolTip(); },
              "Ocorrência anterior", "Coincidencia anterior", "Previous match"},
-            {"find next", [&](TF_Preview& p) { return nav(p)->findBar()->nextButton()->toolTip(); },
+            {"find next", [](TF_Preview& p) { return p.findBar()->nextButton()->toolTip(); },
              "Próxima ocorrência", "Siguiente coincidencia", "Next match"},
-            {"find count", [&](TF_Preview& p) { return nav(p)->findBar()->status()->text(); }, "1 de 10", "1 de 10",
+            {"find count", [](TF_Preview& p) { return p.findBar()->status()->text(); }, "1 de 10", "1 de 10",
              "1 of 10"},
         };
         const auto differences = [&](TF_Preview& preview, int language) {
@@ -323,7 +319,7 @@ private slots:
                              qPrintable(preview.L_Status->text()));
                     QVERIFY(QTest::qWaitFor([&] { return !preview.ppViewer1->isGenerating(); }, 20000));
                     preview.SpeedButton3->click();
-                    FindBar* bar = preview.navigation()->findBar();
+                    FindBar* bar = preview.findBar();
                     bar->field()->setText(QStringLiteral("COXAO"));
                     bar->findNext();
                     preview.SpeedButton3->click();
@@ -386,9 +382,8 @@ private slots:
         runPreview(
             preview, fixture.report,
             [&] {
-                PreviewNavigation* nav = preview.navigation();
-                ThumbnailPanel* thumbs = nav->thumbnails();
-                nav->sidePanel()->setCurrentWidget(thumbs);
+                ThumbnailPanel* thumbs = preview.thumbnails();
+                preview.sidePanel()->setCurrentWidget(thumbs);
                 preview.SpeedButton6->click();
                 QTest::qWait(300);
                 QVERIFY(preview.ppViewer1->isGenerating());
@@ -405,7 +400,7 @@ private slots:
         ChamberReport fixture(100); // "Coxão" on rows 5, 15, ... 95: ten matches on four pages
         TF_Preview preview(session);
         runPreview(preview, fixture.report, [&] {
-            FindBar* bar = preview.navigation()->findBar();
+            FindBar* bar = preview.findBar();
             QCOMPARE(bar->field()->placeholderText(), QStringLiteral("<FindText>"));
             QTest::keyClick(&preview, Qt::Key_F, Qt::ControlModifier);
             QVERIFY(bar->field()->hasFocus());
@@ -478,7 +473,7 @@ private slots:
             preview, fixture.report,
             [&] {
                 QVERIFY(preview.ppViewer1->isGenerating());
-                FindBar* bar = preview.navigation()->findBar();
+                FindBar* bar = preview.findBar();
                 bar->field()->setText(QStringLiteral("coxão 5"));
                 bar->search();
                 const std::size_t early = bar->documentSearch().matches().size();

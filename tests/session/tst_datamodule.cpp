@@ -1,5 +1,6 @@
 // Data module over its session, on SQLite (tst_datamodule) and on PostgreSQL (tst_datamodule_pg):
-// design-time parameters, language, translation file, after-connect handler; on PostgreSQL also the
+// design-time parameters, language, after-connect handler (the translation file, which needs no
+// database, is tst_translationfile's); on PostgreSQL also the
 // application role enabled by membership before the company is set.
 #include "session/DataModule.h"
 #include "session/Session.h"
@@ -8,10 +9,8 @@
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -64,39 +63,6 @@ private slots:
         QCOMPARE(changed.size(), 2);
     }
 
-    void translationFile()
-    {
-        korva::Session session;
-        TDataModule_Library module(session);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Spanish]\nsGridNoDataInfo=<Sin datos>\n[Portuguese]\nsGridNoDataInfo=<Sem dados>\n"
-                   "[English]\nsGridNoDataInfo=<No data to display>\n");
-        file.close();
-        module.loadTranslation(path);
-        QVERIFY(module.localizerActive());
-        // Index 1 of the file's languages, in the file's order.
-        QCOMPARE(module.localizerLanguage(), QStringLiteral("Portuguese"));
-        QCOMPARE(session.gridText(QStringLiteral("sGridNoDataInfo"), QString()), QStringLiteral("<Sem dados>"));
-        QCOMPARE(session.gridText(QStringLiteral("other"), QStringLiteral("x")), QStringLiteral("x"));
-
-        // Present but unreadable: the failure reaches whoever creates the module.
-        const QString blocked = dir.filePath(QStringLiteral("blocked.ini"));
-        QVERIFY(QDir().mkdir(blocked));
-        QVERIFY_THROWS_EXCEPTION(korva::Error, module.loadTranslation(blocked));
-
-        // A single language is taken as it is.
-        const QString single = dir.filePath(QStringLiteral("single.ini"));
-        QFile one(single);
-        QVERIFY(one.open(QIODevice::WriteOnly));
-        one.write("[English]\nsGridNoDataInfo=<No data>\n");
-        one.close();
-        module.loadTranslation(single);
-        QCOMPARE(session.gridText(QStringLiteral("sGridNoDataInfo"), QString()), QStringLiteral("<No data>"));
-    }
-
     void afterConnectCompany_data()
     {
         QTest::addColumn<QString>("entry");
@@ -141,7 +107,7 @@ private slots:
     // The after-connect handler on PostgreSQL: the role is enabled by membership, then the company is set.
     void ownConnectionIsPrepared()
     {
-        if (korva::test::testBackend() != ScratchDatabase::Backend::Postgres)
+        if (!korva::test::onPostgres())
             QSKIP("the application role: PostgreSQL only");
         qputenv("KORVA_SETTINGS_FILE", "/nonexistent/module.ini");
         qunsetenv("KORVA_ROLE");

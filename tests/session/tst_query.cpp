@@ -1,5 +1,6 @@
 // Query and database component, on SQLite (tst_query) and on PostgreSQL (tst_query_pg): parameter
-// rewriting, binding, field access, lazy fetching and navigation on both; on SQLite alone, dates kept
+// binding, field access, lazy fetching and navigation on both (the statement rewriting itself, which
+// needs no database, is tst_statementrewriter's); on SQLite alone, dates kept
 // as text; on PostgreSQL alone, lower-case field names, casts next to parameters, statements run while
 // another query still has rows pending, kept and re-planned prepared statements, time stamps and the
 // dialect.
@@ -8,27 +9,19 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "session/db/StatementRewriter.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ScratchSession.h"
 
 #include <QTest>
 
 #include <ctime>
 
 using namespace korva;
-using korva::test::ScratchDatabase;
+using korva::test::onPostgres;
 
-namespace {
-constexpr bool onPostgres() { return korva::test::testBackend() == ScratchDatabase::Backend::Postgres; }
-} // namespace
-
-class QueryTest : public QObject {
+class QueryTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<Session> session;
     Database* db = nullptr;
 
     void exec(const QString& sql) { host->exec(sql); }
@@ -40,65 +33,14 @@ private slots:
         // A zone away from UTC, so that a time stamp read as UTC would show.
         qputenv("TZ", "America/Sao_Paulo");
         tzset();
-        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_query_host"));
-        session = test::adoptedSession(host->connectionName());
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_query_host"));
         db = &session->database();
         exec(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, amount REAL, born TEXT)"));
         exec(QStringLiteral("INSERT INTO t VALUES (1, 'um', 1.5, '2026-12-15 08:30:00'), (2, 'dois', NULL, NULL), "
                             "(3, 'três', 7.0, '2026-01-02')"));
     }
 
-    void cleanupTestCase()
-    {
-        session.reset();
-        host.reset();
-    }
-
-    void rewrite_data()
-    {
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("expected");
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("repeated name, any case")
-            << "a = :Cod OR b = :COD" << "a = ? OR b = ?" << QStringList{"COD", "COD"};
-        QTest::newRow("numbered") << "x = :1 AND y = :2" << "x = ? AND y = ?" << QStringList{"1", "2"};
-        QTest::newRow("literal with doubled quote")
-            << "'it''s :a' || :b" << "'it''s :a' || ?" << QStringList{"B"};
-        QTest::newRow("quoted identifier") << "SELECT \"x:y\", :z" << "SELECT \"x:y\", ?" << QStringList{"Z"};
-        QTest::newRow("line comment") << "-- :a ?\n:b" << "-- :a ?\n?" << QStringList{"B"};
-        QTest::newRow("block comment") << "/* :a\n:c */ :b" << "/* :a\n:c */ ?" << QStringList{"B"};
-        QTest::newRow("cast") << ":v::numeric + x::text" << "?::numeric + x::text" << QStringList{"V"};
-        QTest::newRow("lone colon") << "a : b :" << "a : b :" << QStringList{};
-        QTest::newRow("unterminated literal") << "':a" << "':a" << QStringList{};
-    }
-
-    void rewrite()
-    {
-        QFETCH(QString, sql);
-        QFETCH(QString, expected);
-        QFETCH(QStringList, names);
-        const RewrittenStatement r = rewriteNamedParameters(sql);
-        QCOMPARE(r.text, expected);
-        QCOMPARE(r.names, names);
-    }
-
-    void rewriteDollarAndStrippedComments()
-    {
-        const RewrittenStatement r = rewriteNamedParameters(
-            QStringLiteral("a = :x -- :y ?\n/* :z */ b = :X or c = :w"), PlaceholderStyle::Dollar, true);
-        QCOMPARE(r.text, QStringLiteral("a = $1  \n  b = $1 or c = $2"));
-        QCOMPARE(r.names, (QStringList{"X", "W"}));
-    }
-
-    void inlineLiterals()
-    {
-        // A negative value after a minus sign must not start a comment.
-        const QString text = inlineNamedParameters(
-            QStringLiteral("a-:n + :N::numeric, ':n' -- :n\n:s"),
-            [](const QString& name) { return name == QLatin1String("N") ? QStringLiteral("-5") : QStringLiteral("'x'"); },
-            true);
-        QCOMPARE(text, QStringLiteral("a-(-5) + (-5)::numeric, ':n'  \n'x'"));
-    }
+    void cleanupTestCase() { closeScratch(); }
 
     void bindsEveryOccurrenceAndNullForUnset()
     {

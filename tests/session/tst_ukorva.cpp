@@ -6,7 +6,7 @@
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "session/hostdb/HostDatabase.h"
-#include "support/TestDatabases.h"
+#include "support/ScratchSession.h"
 #include "support/TestSession.h"
 
 #include <QBuffer>
@@ -14,12 +14,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
-class UKorvaCases : public QObject {
+class UKorvaCases : public QObject, korva::test::ScratchSession {
     Q_OBJECT
 private:
-    const korva::test::ScratchDatabase::Backend m_backend = korva::test::testBackend();
-    std::unique_ptr<korva::test::ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
     korva::Database* db = nullptr;
     QStringList statements;
 
@@ -45,8 +42,7 @@ private slots:
     void initTestCase()
     {
         KORVA_REQUIRE_TEST_BACKEND();
-        host = std::make_unique<korva::test::ScratchDatabase>(m_backend, QStringLiteral("tst_ukorva_host"));
-        session = korva::test::adoptedSession(host->connectionName());
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_ukorva_host"));
         db = &session->database();
         session->setStatementHook([this](const QString& sql) { statements << sql; });
 
@@ -61,12 +57,7 @@ private slots:
         insertCompany(3, QStringLiteral("Logo quebrado"), QByteArray("not an image"));
     }
 
-    void cleanupTestCase()
-    {
-        session->setStatementHook(nullptr);
-        session.reset();
-        host.reset();
-    }
+    void cleanupTestCase() { closeScratch(); }
 
     void init() { statements.clear(); }
 
@@ -158,7 +149,7 @@ private slots:
     // its own connection wrote.
     void parametrosSessaoOfTwoConnections()
     {
-        if (m_backend != korva::test::ScratchDatabase::Backend::Postgres)
+        if (!korva::test::onPostgres())
             QSKIP("one user per SQLite file: the session rows are a plain table there");
         const QString otherName = QStringLiteral("tst_ukorva_other");
         {

@@ -1,14 +1,14 @@
-// Workbook writing of query results: typed cells, built-in date formats, sheets, widths, and that a
-// failed write never leaves a half file nor destroys an existing one. On SQLite (tst_export) and on
-// PostgreSQL (tst_export_pg); each database's own column types have a test of their own.
+// Workbook writing of query results: typed cells, date cells, sheets and widths. On SQLite (tst_export)
+// and on PostgreSQL (tst_export_pg); each database's own column types have a test of their own. What
+// needs no database (cell serials and formats, the reading of texts, a failed write that never leaves a
+// half file nor destroys an existing one) is tst_workbookcells'.
 #include "forms/QueryTableModel.h"
 #include "spreadsheet/QueryExport.h"
 #include "spreadsheet/SpreadsheetAutomation.h"
-#include "spreadsheet/XlsxFile.h"
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "support/TestDatabases.h"
+#include "support/ScratchSession.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -59,15 +59,11 @@ QJsonObject cell(const QJsonObject& book, const QString& ref)
     return {};
 }
 
+// A scratch database of the test's backend and a session over it.
 struct Fixture {
-    Fixture()
-        : scratch(korva::test::testBackend(), QStringLiteral("host"))
-    {
-        session.database().adopt(QStringLiteral("host"));
-    }
-    ~Fixture() { session.database().dropAdopted(); }
-    ScratchDatabase scratch;
-    Session session;
+    korva::test::ScratchSession scratchSession{korva::test::testBackend(), QStringLiteral("host")};
+    ScratchDatabase& scratch = *scratchSession.host;
+    Session& session = *scratchSession.session;
 };
 } // namespace
 
@@ -75,43 +71,18 @@ class TestExport : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { KORVA_REQUIRE_TEST_BACKEND(); }
-    void dateFormatByValue_data();
-    void dateFormatByValue();
     void typedCellsOnPostgres();
     void embeddedDatesAreDateCells();
     void everyValueOfANumberColumnIsWritten_data();
     void everyValueOfANumberColumnIsWritten();
     void timesReadToTheSecond();
     void headerOnlyAndExtraSheets();
-    void failureKeepsExistingFile();
-    void sniffing_data();
-    void sniffing();
     void automationWidthsAndCells();
 };
 
-void TestExport::dateFormatByValue_data()
-{
-    QTest::addColumn<QDateTime>("value");
-    QTest::addColumn<double>("serial");
-    QTest::addColumn<int>("format");
-    QTest::newRow("whole day") << QDateTime(QDate(2024, 3, 1), QTime(0, 0)) << 45352.0 << 14;
-    QTest::newRow("date and time") << QDateTime(QDate(2024, 3, 1), QTime(12, 0)) << 45352.5 << 22;
-    QTest::newRow("time of day only") << QDateTime(QDate(1899, 12, 30), QTime(6, 0)) << 0.25 << 20;
-    QTest::newRow("null reads as zero") << QDateTime() << 0.0 << 14;
-}
-
-void TestExport::dateFormatByValue()
-{
-    QFETCH(QDateTime, value);
-    QFETCH(double, serial);
-    QFETCH(int, format);
-    QCOMPARE(spreadsheetSerial(value), serial);
-    QCOMPARE(builtinDateFormatFor(serial), format);
-}
-
 void TestExport::typedCellsOnPostgres()
 {
-    if (korva::test::testBackend() != ScratchDatabase::Backend::Postgres)
+    if (!korva::test::onPostgres())
         QSKIP("the server's column types: PostgreSQL only");
     Fixture f;
     f.scratch.exec(QStringLiteral("CREATE TABLE t (ord integer, d double precision, i integer, b bigint, "
@@ -249,56 +220,6 @@ void TestExport::headerOnlyAndExtraSheets()
     QCOMPARE(book.value("cells").toArray().size(), 2);
     QCOMPARE(cell(book, "B1").value("value").toString(), QStringLiteral("nome"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lista")});
-}
-
-void TestExport::failureKeepsExistingFile()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("keep.xlsx"));
-    {
-        QFile existing(path);
-        QVERIFY(existing.open(QIODevice::WriteOnly));
-        existing.write("old contents");
-    }
-    {
-        XlsxFile file(path);
-        file.addSheet(QStringLiteral("Relatório"));
-        file.writeText(0, 0, 0, QStringLiteral("half"));
-        // Destroyed without commit: as if the export failed midway.
-    }
-    QFile check(path);
-    QVERIFY(check.open(QIODevice::ReadOnly));
-    QCOMPARE(check.readAll(), QByteArray("old contents"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-
-    QVERIFY_THROWS_EXCEPTION(korva::Error, XlsxFile(dir.filePath(QStringLiteral("missing/x.xlsx"))));
-}
-
-void TestExport::sniffing_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<double>("number");
-    QTest::newRow("leading zeros are a number") << "00123" << int(SniffedCell::Number) << 123.0;
-    QTest::newRow("decimal comma") << "12,5" << int(SniffedCell::Number) << 12.5;
-    QTest::newRow("thousands separator is text") << "1.234,5" << int(SniffedCell::Text) << 0.0;
-    QTest::newRow("date without time") << "01/03/2024" << int(SniffedCell::Date) << 0.0;
-    QTest::newRow("date with time is text") << "01/03/2024 10:00:00" << int(SniffedCell::Text) << 0.0;
-    QTest::newRow("plain text") << "Câmara 1" << int(SniffedCell::Text) << 0.0;
-    QTest::newRow("empty") << "" << int(SniffedCell::Text) << 0.0;
-}
-
-void TestExport::sniffing()
-{
-    QFETCH(QString, text);
-    QFETCH(int, kind);
-    QFETCH(double, number);
-    const SniffedCell c = sniffCellText(text, QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("dd/MM/yyyy"));
-    QCOMPARE(int(c.kind), kind);
-    if (kind == SniffedCell::Number)
-        QCOMPARE(c.number, number);
-    if (kind == SniffedCell::Date)
-        QCOMPARE(c.date, QDate(2024, 3, 1));
 }
 
 void TestExport::automationWidthsAndCells()

@@ -50,6 +50,12 @@ constexpr ScratchDatabase::Backend testBackend()
 #endif
 }
 
+// True in the PostgreSQL build of such a test.
+constexpr bool onPostgres()
+{
+    return testBackend() == ScratchDatabase::Backend::Postgres;
+}
+
 } // namespace korva::test
 
 // Use at the start of a test function that needs PostgreSQL.
@@ -66,6 +72,6 @@ constexpr ScratchDatabase::Backend testBackend()
 // needs the cluster.
 #define KORVA_REQUIRE_TEST_BACKEND()                                                                       \
     do {                                                                                                  \
-        if (korva::test::testBackend() == korva::test::ScratchDatabase::Backend::Postgres)                \
+        if (korva::test::onPostgres())                                                                    \
             KORVA_REQUIRE_POSTGRES();                                                                     \
     } while (0)

@@ -1,5 +1,6 @@
 #include "reports/addressing/TF_REnderecamentoProduto.h"
 
+#include "controls/Colours.h"
 #include "controls/TNumEdit.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "controls/Translations.h"
@@ -61,7 +62,7 @@ QLabel* makeNameLabel(QWidget* parent, const char* name, const QString& caption,
     font.setBold(true);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    palette.setColor(QPalette::WindowText, korva::Navy);
     label->setPalette(palette);
     return label;
 }

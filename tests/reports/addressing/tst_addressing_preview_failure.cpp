@@ -11,7 +11,7 @@
 #include "reports/addressing/TF_REnderecamentoProduto.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"
-#include "support/OnModal.h"
+#include "support/ModalDriver.h"
 #include "support/TestSession.h"
 
 #include <QAbstractButton>

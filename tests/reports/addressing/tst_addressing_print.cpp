@@ -11,11 +11,10 @@
 #include "session/LanguageDispatcher.h"
 #include "session/db/Query.h"
 #include "host/Seeder.h"
-#include "support/OnModal.h"
+#include "support/ModalDriver.h"
 #include "support/PrintDialogChoice.h"
 #include "support/PrintServer.h"
-#include "support/TestDatabases.h"
-#include "support/TestSession.h"
+#include "support/ScratchSession.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,10 +27,8 @@ using korva::test::PrintChoice;
 using korva::test::PrintQueue;
 using korva::test::ScratchDatabase;
 
-class TestAddressingPrint : public QObject {
+class TestAddressingPrint : public QObject, korva::test::ScratchSession {
     Q_OBJECT
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
     std::unique_ptr<TF_PesquisaGlobal5Report> lookup;
     std::unique_ptr<TF_REnderecamentoProduto> screen;
     QStringList failures;
@@ -52,10 +49,9 @@ class TestAddressingPrint : public QObject {
 private slots:
     void initTestCase()
     {
-        host = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_addr_print"));
+        openScratch(ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_addr_print"));
         QSqlDatabase db = host->db();
         korva::hostdb::seed(db, korva::hostdb::SeedOptions{});
-        session = korva::test::adoptedSession(host->connectionName());
         lookup = std::make_unique<TF_PesquisaGlobal5Report>(*session);
         screen = std::make_unique<TF_REnderecamentoProduto>(*session, *lookup);
         screen->show();
@@ -77,8 +73,7 @@ private slots:
         korva::clearExceptionHandler();
         screen.reset();
         lookup.reset();
-        session.reset();
-        host.reset();
+        closeScratch();
     }
 
     void init()

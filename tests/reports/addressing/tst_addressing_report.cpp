@@ -17,7 +17,7 @@
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
 #include "support/GoldenText.h"
-#include "support/TestSession.h"
+#include "support/ScratchSession.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -152,22 +152,17 @@ std::shared_ptr<Document> layout(AddressingQueryReport& r, double warehouse, dou
 
 } // namespace
 
-class AddressingReportTest : public QObject {
+class AddressingReportTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
     QTemporaryDir dir;
 
     // A fresh fixture database for each test: some add rows of their own.
     void use()
     {
-        session.reset();
-        host.reset();
-        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_addr_report"));
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_addr_report"));
         korva::test::insertAddressingFixture(*host);
-        session = korva::test::adoptedSession(host->connectionName());
     }
 
 private slots:
@@ -178,11 +173,7 @@ private slots:
         qputenv("USER", "korva");
     }
 
-    void cleanup()
-    {
-        session.reset();
-        host.reset();
-    }
+    void cleanup() { closeScratch(); }
 
     // Every text of the page header, the group headers and the page footer at its place.
     void pageElements()

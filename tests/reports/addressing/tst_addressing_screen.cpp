@@ -17,7 +17,8 @@
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "support/TestSession.h"
+#include "support/ModalDriver.h"
+#include "support/ScratchSession.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,63 +29,29 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
-#include <functional>
 
 using namespace korva;
 using korva::test::ScratchDatabase;
 
 namespace {
 
-// Acts on every modal window that comes up while it lives: message boxes are recorded and closed
-// with OK; any other modal window is handed to `onDialog`, which must close it.
-class ModalDriver : public QObject {
-public:
-    QStringList messages;
-    std::function<void(QWidget*)> onDialog;
-
-    ModalDriver()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal == m_last) {
-                // Still open long after it was handled: close it so that a failing test cannot hang.
-                if (++m_ticks > 100)
-                    if (auto* dialog = qobject_cast<QDialog*>(modal))
-                        dialog->reject();
-                return;
-            }
-            m_ticks = 0;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                m_last = box;
-                messages << box->text();
-                box->button(QMessageBox::Ok)->click();
-            } else if (onDialog && modal->isVisible()) {
-                m_last = modal;
-                onDialog(modal);
-            }
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-    int m_ticks = 0;
-};
+// Message boxes are recorded and closed with OK; any other modal window goes to the driver's onWindow,
+// which must close it (one still open long after is closed, so that a failing test cannot hang).
+korva::test::ModalDriver::Options answeringMessageBoxes()
+{
+    auto options = korva::test::ModalDriver::answering(QMessageBox::Ok);
+    options.closeLeftOpenAfterMs = 2000;
+    return options;
+}
 
 } // namespace
 
-class AddressingScreenTest : public QObject {
+class AddressingScreenTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
     std::unique_ptr<TF_PesquisaGlobal5Report> lookup;
     std::unique_ptr<TF_REnderecamentoProduto> screen;
     QPointer<TF_Preview> previewShown;
@@ -93,9 +60,8 @@ private:
     // A fresh fixture database for each test: some add rows of their own.
     void useFixture()
     {
-        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_addr_screen"));
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_addr_screen"));
         korva::test::insertAddressingFixture(*host);
-        session = korva::test::adoptedSession(host->connectionName());
     }
 
     void openScreen()
@@ -125,8 +91,7 @@ private slots:
     {
         screen.reset();
         lookup.reset();
-        session.reset();
-        host.reset();
+        closeScratch();
     }
 
     // What the user sees when the screen opens: the window centred and wholly on the screen, both
@@ -232,7 +197,7 @@ private slots:
         openScreen();
         screen->edtAlmoxarifado->setValue(warehouse);
         screen->edtCamara->setValue(chamber);
-        ModalDriver driver;
+        korva::test::ModalDriver driver({}, answeringMessageBoxes());
         TNumEdit* field = chamberField ? screen->edtCamara : screen->edtAlmoxarifado;
         QLabel* label = chamberField ? screen->lblCamara : screen->lblAlmoxarifado;
         if (chamberField)
@@ -240,7 +205,7 @@ private slots:
         else
             screen->edtAlmoxarifadoExit(field);
         QCOMPARE(failures, QStringList());
-        QCOMPARE(driver.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(driver.texts, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(field->valueAsDouble(), valueAfter);
         QCOMPARE(label->text(), labelAfter);
         if (!message.isEmpty())
@@ -277,7 +242,7 @@ private slots:
                                   "(id_endereco_almoxarifado, id_camara, codigo_almoxarifado, busca, descricao, ativo) "
                                   "VALUES (50, 50, 100000, 'G01', 'G-01', 1)"));
         openScreen();
-        ModalDriver driver;
+        korva::test::ModalDriver driver({}, answeringMessageBoxes());
         if (chamberField) {
             screen->edtCamara->setValue(code);
             screen->edtCamaraExit(screen->edtCamara);
@@ -289,7 +254,7 @@ private slots:
         const bool found = !labelAfter.startsWith(QLatin1Char('<'));
         const QString warning = chamberField ? QStringLiteral("Câmara inválida ou não cadastrada no Sistema!")
                                              : QStringLiteral("Almoxarifado inválido ou não cadastrado no Sistema!");
-        QCOMPARE(driver.messages, found ? QStringList() : QStringList{warning});
+        QCOMPARE(driver.texts, found ? QStringList() : QStringList{warning});
         QCOMPARE((chamberField ? screen->lblCamara : screen->lblAlmoxarifado)->text(), labelAfter);
     }
 
@@ -301,9 +266,9 @@ private slots:
         openScreen();
         QWidget* shown = nullptr;
         {
-            ModalDriver driver;
+            korva::test::ModalDriver driver({}, answeringMessageBoxes());
             QString statement;
-            driver.onDialog = [&](QWidget* dialog) {
+            driver.onWindow = [&](QWidget* dialog) {
                 shown = dialog;
                 statement = lookup->parametrosPesquisa.Sql;
                 lookup->B_OK->click();
@@ -318,8 +283,8 @@ private slots:
         }
         // A driver per opening: the dialog is the same window each time.
         {
-            ModalDriver driver;
-            driver.onDialog = [&](QWidget*) { lookup->B_Cancela->click(); };
+            korva::test::ModalDriver driver({}, answeringMessageBoxes());
+            driver.onWindow = [&](QWidget*) { lookup->B_Cancela->click(); };
             screen->edtAlmoxarifado->setValue(9);
             screen->b_Almoxarifado->click();
             QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 9.0);
@@ -328,9 +293,9 @@ private slots:
         }
         // F3 in the warehouse field opens the same lookup.
         {
-            ModalDriver driver;
+            korva::test::ModalDriver driver({}, answeringMessageBoxes());
             shown = nullptr;
-            driver.onDialog = [&](QWidget* dialog) {
+            driver.onWindow = [&](QWidget* dialog) {
                 shown = dialog;
                 lookup->B_Cancela->click();
             };
@@ -352,10 +317,10 @@ private slots:
         const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
         openScreen();
         screen->edtAlmoxarifado->setValue(5);
-        ModalDriver driver;
+        korva::test::ModalDriver driver({}, answeringMessageBoxes());
         QString statement;
         int rows = -1;
-        driver.onDialog = [&](QWidget*) {
+        driver.onWindow = [&](QWidget*) {
             statement = lookup->parametrosPesquisa.Sql;
             rows = lookup->Query->fetchedRowCount();
             lookup->B_OK->click();
@@ -380,10 +345,10 @@ private slots:
         screen->activateWindow();
         screen->edtAlmoxarifado->setFocus();
         QTest::keyClicks(screen->edtAlmoxarifado, QStringLiteral("99"));
-        ModalDriver driver;
+        korva::test::ModalDriver driver({}, answeringMessageBoxes());
         QStringList previewTexts;
         QObject* previewOwner = nullptr;
-        driver.onDialog = [&](QWidget* dialog) {
+        driver.onWindow = [&](QWidget* dialog) {
             auto* preview = qobject_cast<TF_Preview*>(dialog);
             QVERIFY(preview);
             QCOMPARE(preview, previewShown.data());
@@ -394,7 +359,7 @@ private slots:
         };
         screen->B_Visualiza->click();
         QCOMPARE(failures, QStringList());
-        QCOMPARE(driver.messages, QStringList{QStringLiteral("Almoxarifado inválido ou não cadastrado no Sistema!")});
+        QCOMPARE(driver.texts, QStringList{QStringLiteral("Almoxarifado inválido ou não cadastrado no Sistema!")});
         QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 0.0);
         QCOMPARE(previewOwner, static_cast<QObject*>(screen.get()));
         QVERIFY2(previewTexts.join(QLatin1Char('\n')).contains(QLatin1String("<Todos>")), qPrintable(previewTexts.join('\n')));
@@ -407,9 +372,9 @@ private slots:
     {
         useFixture();
         openScreen();
-        ModalDriver driver;
+        korva::test::ModalDriver driver({}, answeringMessageBoxes());
         bool printDialogShown = false;
-        driver.onDialog = [&](QWidget* dialog) {
+        driver.onWindow = [&](QWidget* dialog) {
             printDialogShown = qobject_cast<QPrintDialog*>(dialog) != nullptr;
             qobject_cast<QDialog*>(dialog)->reject();
         };

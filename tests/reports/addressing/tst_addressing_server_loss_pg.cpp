@@ -24,7 +24,7 @@
 #include "host/Schema.h"
 #include "host/Seeder.h"
 #include "session/hostdb/HostDatabase.h"
-#include "support/OnModal.h"
+#include "support/ModalDriver.h"
 #include "support/TestDatabases.h"
 #include "support/TestSession.h"
 

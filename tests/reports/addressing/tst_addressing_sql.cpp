@@ -1,14 +1,15 @@
 // The addressing statements, on SQLite (tst_addressing_sql) and on PostgreSQL (tst_addressing_sql_pg):
-// the rows of every stock case, the filters of the master query, the pick lists, the chamber check and
-// the plain numerals written into them. tst_addressing_sql_pg also runs the report's statements over
-// the generated demo data on both backends and finds the same rows in the same order.
+// the rows of every stock case, the filters of the master query, the pick lists and the chamber check
+// (the plain numerals written into them need no database: tst_addressing_plaindecimal).
+// tst_addressing_sql_pg also runs the report's statements over the generated demo data on both backends
+// and finds the same rows in the same order.
 #include "AddressingFixture.h"
 
 #include "reports/addressing/AddressingSql.h"
-#include "core/Errors.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "host/Seeder.h"
+#include "support/ScratchSession.h"
 #include "support/TestSession.h"
 
 #include <QTest>
@@ -45,27 +46,18 @@ QStringList run(korva::Session& session, const QStringList& sql, double warehous
 
 } // namespace
 
-class AddressingSqlTest : public QObject {
+class AddressingSqlTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
-
-private:
-    std::unique_ptr<ScratchDatabase> host;
-    std::unique_ptr<korva::Session> session;
 
 private slots:
     void initTestCase()
     {
         KORVA_REQUIRE_TEST_BACKEND();
-        host = std::make_unique<ScratchDatabase>(korva::test::testBackend(), QStringLiteral("tst_addr_sql"));
+        openScratch(korva::test::testBackend(), QStringLiteral("tst_addr_sql"));
         insertAddressingFixture(*host);
-        session = korva::test::adoptedSession(host->connectionName());
     }
 
-    void cleanupTestCase()
-    {
-        session.reset();
-        host.reset();
-    }
+    void cleanupTestCase() { closeScratch(); }
 
     void masterRows_data()
     {
@@ -211,38 +203,12 @@ private slots:
         QCOMPARE(run(*session, addressing::chamberValidationStatement(), warehouse, chamber), expected);
     }
 
-    void plainDecimal_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("whole") << 5.0 << QStringLiteral("5");
-        QTest::newRow("no grouping") << 1234.0 << QStringLiteral("1234");
-        QTest::newRow("negative") << -3.0 << QStringLiteral("-3");
-        QTest::newRow("fraction with a full stop") << 5.5 << QStringLiteral("5.5");
-        QTest::newRow("negative zero") << -0.0 << QStringLiteral("0");
-        QTest::newRow("no exponent") << 1e20 << QStringLiteral("100000000000000000000");
-        QTest::newRow("small fraction") << 0.001 << QStringLiteral("0.001");
-    }
-
-    void plainDecimal()
-    {
-        QFETCH(double, value);
-        QFETCH(QString, expected);
-        QCOMPARE(addressing::plainDecimal(value), expected);
-    }
-
-    void plainDecimalRefusesNonNumbers()
-    {
-        QVERIFY_THROWS_EXCEPTION(ConversionError, addressing::plainDecimal(std::numeric_limits<double>::quiet_NaN()));
-        QVERIFY_THROWS_EXCEPTION(ConversionError, addressing::plainDecimal(std::numeric_limits<double>::infinity()));
-    }
-
     // Every master row and its detail rows of the generated demo data, SQLite against PostgreSQL.
     // It needs both databases, and only the PostgreSQL build has both: the SQLite build runs
     // without the cluster.
     void sameRowsOnBothBackends()
     {
-        if (korva::test::testBackend() != Backend::Postgres)
+        if (!korva::test::onPostgres())
             QSKIP("compares SQLite with PostgreSQL: PostgreSQL only");
         const auto reportRows = [](Backend backend) {
             ScratchDatabase host(backend, QStringLiteral("tst_addr_sql_demo"));

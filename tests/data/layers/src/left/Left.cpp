@@ -1,0 +1,3 @@
+#include "left/Left.h"
+#include "right/Right.h"
+#include "left/Missing.h"
