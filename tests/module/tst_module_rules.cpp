@@ -62,7 +62,7 @@ void TestModuleRules::sessionLanguage()
 {
     QFETCH(QString, value);
     QFETCH(int, language);
-    QCOMPARE(korva::sessionLanguage(value), language);
+    QCOMPARE(korva::languageNumber(korva::sessionLanguage(value)), language);
 }
 
 QTEST_GUILESS_MAIN(TestModuleRules)
