@@ -56,6 +56,9 @@ void TestModuleRules::sessionLanguage_data()
     QTest::newRow("not a number") << "ES" << 1;
     QTest::newRow("not whole") << "2.5" << 1;
     QTest::newRow("trailing text") << "2x" << 1;
+    // A whole number that names no language: the switch never holds it, the host reads 1.
+    QTest::newRow("zero") << "0" << 1;
+    QTest::newRow("past the last language") << "4" << 1;
 }
 
 void TestModuleRules::sessionLanguage()
