@@ -7,6 +7,7 @@
 #include "forms/QueryTableModel.h"
 #include "session/Session.h"
 #include "core/Errors.h"
+#include "core/Language.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
 
@@ -35,10 +36,8 @@ LookupGrid::LookupGrid(Session& session, QWidget* parent)
 
 QString LookupGrid::noticeText() const
 {
-    const int language = m_session.language();
-    const QString builtIn = language == 2   ? QStringLiteral("<No hay datos para mostrar>")
-                            : language == 3 ? QStringLiteral("<No data to display>")
-                                            : QStringLiteral("<Nenhum dado para exibir>");
+    const QString builtIn = inLanguage(m_session.language(), "<Nenhum dado para exibir>", "<No hay datos para mostrar>",
+                                       "<No data to display>");
     return m_session.gridText(QStringLiteral("sGridNoDataInfo"), builtIn);
 }
 

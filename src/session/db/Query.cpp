@@ -40,7 +40,7 @@ namespace {
 
 // The failure of a statement or of a fetch on `connection`. A server that went away is named as such:
 // the driver's own text for it is often empty or only a generic one.
-DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection, int language)
+DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection, Language language)
 {
     // The server's own word that it ends the session (terminated, shut down, crashed, a connection
     // failure) may arrive before the client library has seen the socket close.
