@@ -2,7 +2,7 @@
 // module's language. Invariants:
 //  - every parameter line is non-empty and holds no line break;
 //  - a name finds the value of the first line of that name, compared without regard to case;
-//  - the language is any whole number the row holds, else 1 (never a failure).
+//  - the language is the one a whole number from 1 to 3 names, else Portuguese (never a failure).
 #include "FuzzInput.h"
 
 #include "module/EntryPointRules.h"
@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString language = database.paramValue(QStringLiteral("LANGUAGE"));
     bool whole = false;
     const int number = language.trimmed().toInt(&whole, 10);
-    if (korva::sessionLanguage(language) != (whole ? number : 1))
+    const korva::Language expected =
+        whole && number >= 1 && number <= 3 ? korva::Language(number) : korva::Language::Portuguese;
+    if (korva::sessionLanguage(language) != expected)
         fail("language", language);
     return 0;
 }

@@ -3,23 +3,21 @@
 #include <QAbstractButton>
 #include <QAction>
 
-#include <algorithm>
-
 namespace korva {
 
 namespace {
-int languageIndex(int language)
+// The translator's Portuguese entries of the message boxes are the English forms.
+QString messageText(Language language, const char* english, const char* spanish)
 {
-    return language == LanguageSpanish ? 1 : language == LanguageEnglish ? 2 : 0;
+    return inLanguage(language, english, spanish, english);
 }
 
 struct ButtonTexts {
     QMessageBox::StandardButton button;
-    const char* english; // Portuguese and English entries
+    const char* english;
     const char* spanish;
 };
 
-// The translator's Portuguese entries are the English forms.
 constexpr ButtonTexts kButtons[] = {
     {QMessageBox::Yes, "&Yes", "&S\u00ed"},
     {QMessageBox::No, "&No", "&No"},
@@ -53,17 +51,17 @@ void FormTranslator::setText(const QString& objectName, Property property, const
     m_entries.push_back(Entry{objectName, property, {portuguese, spanish, english}});
 }
 
-QString FormTranslator::text(const QString& objectName, Property property, int language) const
+QString FormTranslator::text(const QString& objectName, Property property, Language language) const
 {
     for (const Entry& e : m_entries)
         if (e.objectName == objectName && e.property == property)
-            return e.texts[languageIndex(language)];
+            return e.texts.pick(language);
     return {};
 }
 
-void FormTranslator::setLanguage(int language)
+void FormTranslator::setLanguage(Language language)
 {
-    m_language = languageIndex(language) + 1;
+    m_language = language;
     for (const Entry& e : m_entries)
         apply(e);
 }
@@ -76,9 +74,9 @@ void FormTranslator::apply(const Entry& entry) const
     // A popup menu's items are actions, not widgets.
     if (!object)
         object = m_form->findChild<QAction*>(entry.objectName);
-    const QString wanted = entry.texts[languageIndex(m_language)];
+    const QString wanted = entry.texts.pick(m_language);
     auto holdsEntryText = [&](const QString& current) {
-        return std::find(entry.texts.begin(), entry.texts.end(), current) != entry.texts.end();
+        return current == entry.texts.portuguese || current == entry.texts.spanish || current == entry.texts.english;
     };
     if (auto* action = qobject_cast<QAction*>(object)) {
         if (entry.property == Property::Caption && holdsEntryText(action->text()))
@@ -110,37 +108,32 @@ void FormTranslator::apply(const Entry& entry) const
     }
 }
 
-QString translatedCaption(MessageCaption caption, int language)
+QString translatedCaption(MessageCaption caption, Language language)
 {
-    const bool spanish = languageIndex(language) == 1;
     switch (caption) {
     case MessageCaption::Warning:
-        return spanish ? QStringLiteral("Advertencia") : QStringLiteral("Warning");
+        return messageText(language, "Warning", "Advertencia");
     case MessageCaption::Error:
         return QStringLiteral("Error");
     case MessageCaption::Information:
-        return spanish ? QStringLiteral("Informaci\u00f3n") : QStringLiteral("Information");
+        return messageText(language, "Information", "Informaci\u00f3n");
     case MessageCaption::Confirm:
-        return spanish ? QStringLiteral("Confirmar") : QStringLiteral("Confirm");
+        return messageText(language, "Confirm", "Confirmar");
     }
     return {};
 }
 
-QString translatedButtonText(QMessageBox::StandardButton button, int language)
+QString translatedButtonText(QMessageBox::StandardButton button, Language language)
 {
-    const bool spanish = languageIndex(language) == 1;
     for (const ButtonTexts& b : kButtons)
         if (b.button == button)
-            return QString::fromUtf8(spanish ? b.spanish : b.english);
+            return messageText(language, b.english, b.spanish);
     return {};
 }
 
-QString translatedAllButtonText(int language)
-{
-    return languageIndex(language) == 1 ? QStringLiteral("&Todo") : QStringLiteral("&All");
-}
+QString translatedAllButtonText(Language language) { return messageText(language, "&All", "&Todo"); }
 
-void translateMessageBox(QMessageBox& box, MessageCaption caption, int language)
+void translateMessageBox(QMessageBox& box, MessageCaption caption, Language language)
 {
     box.setWindowTitle(translatedCaption(caption, language));
     for (const ButtonTexts& b : kButtons)

@@ -1,5 +1,6 @@
 #include "forms/QueryGrid.h"
 
+#include "core/Language.h"
 #include "session/Session.h"
 
 #include <QHeaderView>
@@ -15,10 +16,8 @@ QueryGrid::QueryGrid(Session& session, QWidget* parent)
 
 QString QueryGrid::noticeText() const
 {
-    const int language = m_session.language();
-    const QString builtIn = language == 2   ? QStringLiteral("<No hay datos para mostrar>")
-                            : language == 3 ? QStringLiteral("<No data to display>")
-                                            : QStringLiteral("<Nenhum dado para exibir>");
+    const QString builtIn = inLanguage(m_session.language(), "<Nenhum dado para exibir>", "<No hay datos para mostrar>",
+                                       "<No data to display>");
     return m_session.gridText(QStringLiteral("sGridNoDataInfo"), builtIn);
 }
 

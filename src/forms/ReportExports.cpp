@@ -21,7 +21,7 @@ namespace {
 const QString kOverwrite = QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?");
 const QString kExported = QStringLiteral("Relatório exportado com sucesso");
 
-bool confirmOverwrite(QWidget* parent, const QString& path, int language)
+bool confirmOverwrite(QWidget* parent, const QString& path, Language language)
 {
     if (!QFileInfo::exists(path))
         return true;
@@ -29,8 +29,9 @@ bool confirmOverwrite(QWidget* parent, const QString& path, int language)
 }
 
 // A message under its own caption, with buttons in `language`.
-QMessageBox::StandardButton titledMessage(QWidget* parent, int language, QMessageBox::Icon icon, const QString& caption,
-                                          const QString& text, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton titledMessage(QWidget* parent, Language language, QMessageBox::Icon icon,
+                                          const QString& caption, const QString& text,
+                                          QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, caption, text, buttons, parent);
     translateMessageBox(box, MessageCaption::Information, language);
@@ -39,7 +40,7 @@ QMessageBox::StandardButton titledMessage(QWidget* parent, int language, QMessag
 }
 } // namespace
 
-QMessageBox::StandardButton message(QWidget* parent, int language, QMessageBox::Icon icon, const QString& text,
+QMessageBox::StandardButton message(QWidget* parent, Language language, QMessageBox::Icon icon, const QString& text,
                                     QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, QString(), text, buttons, parent);
@@ -53,7 +54,7 @@ QMessageBox::StandardButton message(QWidget* parent, int language, QMessageBox::
 
 void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, const QString& caminho)
 {
-    const int language = Q_Registro.session().language();
+    const Language language = Q_Registro.session().language();
     try {
         ++state.xlsEmptySheets;
         writeQueryWorkbook(Q_Registro, caminho, state.xlsEmptySheets);
@@ -76,7 +77,7 @@ void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, con
 
 void exportar_excel(QWidget* parent, Query& Q_Registro, const QString& caminho, int NumeroTotalColunas)
 {
-    const int language = Q_Registro.session().language();
+    const Language language = Q_Registro.session().language();
     if (!confirmOverwrite(parent, caminho, language))
         return;
     std::unique_ptr<automation::SpreadsheetApplication> excel =
@@ -119,7 +120,7 @@ void abrir_openoffice(ExportState& state, const QString& caminho)
     state.OpenOffice->loadComponentFromURL(url, QStringLiteral("_blank"), 0);
 }
 
-void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho, int language)
+void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho, Language language)
 {
     try {
         abrir_excel(state, caminho);
@@ -137,7 +138,7 @@ void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho,
                   QMessageBox::Ok);
 }
 
-void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& caminho, int language)
+void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& caminho, Language language)
 {
     if (!confirmOverwrite(parent, caminho, language))
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Language.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -27,7 +29,7 @@ struct ExportState {
 };
 
 // Messages, captions, buttons and failure texts speak the query's session language (the PDF export:
-// `language`, 1 Portuguese, 2 Spanish, 3 English).
+// `language`).
 
 // Writes every field of the query to an Office Open XML workbook at exactly caminho and offers to
 // open it; a failure is reported by a message, never thrown.
@@ -35,15 +37,15 @@ void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, con
 // Drives the spreadsheet automation object model (NumeroTotalColunas 0 = every field).
 void exportar_excel(QWidget* parent, Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
 // Prints the report to a PDF file at exactly caminho, after asking before replacing a file.
-void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& caminho, int language);
+void exportar_pdf(QWidget* parent, report::Report& ppRelatorio, const QString& caminho, Language language);
 
 // A message of the exports, its caption and buttons in `language`.
-QMessageBox::StandardButton message(QWidget* parent, int language, QMessageBox::Icon icon, const QString& text,
+QMessageBox::StandardButton message(QWidget* parent, Language language, QMessageBox::Icon icon, const QString& text,
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
 // Opening a written workbook for the user: the spreadsheet application, else the office suite,
 // else a warning.
-void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho, int language);
+void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho, Language language);
 void abrir_excel(ExportState& state, const QString& caminho);
 void abrir_openoffice(ExportState& state, const QString& caminho);
 

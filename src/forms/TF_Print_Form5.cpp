@@ -98,7 +98,7 @@ TF_Print_Form5::TF_Print_Form5(korva::Session& session, QWidget* owner)
 
     // Linked to the session's dispatcher: the texts follow the active language.
     connect(&session.languageDispatcher(), &korva::LanguageDispatcher::languageChanged, this,
-            [this](int language) { setLanguage(language); });
+            [this] { setLanguage(m_session.language()); });
     setLanguage(session.language());
 
     connect(B_Sair, &QToolButton::clicked, this, [this] { korva::guarded([&] { B_SairClick(B_Sair); }); });
@@ -192,7 +192,7 @@ void TF_Print_Form5::exportar_relatorio(korva::Query& Q_Registro, korva::report:
     dialog->exec();
 }
 
-void TF_Print_Form5::setLanguage(int language) { siLang_F_Print_Form5->setLanguage(language); }
+void TF_Print_Form5::setLanguage(korva::Language language) { siLang_F_Print_Form5->setLanguage(language); }
 
 void TF_Print_Form5::FormKeyPress(QObject* Sender, int& Key)
 {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "controls/KeyPreview.h"
+#include "core/Language.h"
 #include "forms/ReportExports.h"
 #include "forms/ReportRunner.h"
 
@@ -83,8 +84,8 @@ public:
     void exportar_pdf(korva::report::Report& ppRelatorio, const QString& caminho);
     void exportar_relatorio(korva::Query& Q_Registro, korva::report::Report& ppRelatorio, int NumeroTotalColunas);
 
-    // Applies the form texts in the given language (1 Portuguese, 2 Spanish, 3 English).
-    void setLanguage(int language);
+    // Applies the form texts in the given language.
+    void setLanguage(korva::Language language);
 
 protected:
     // The form definition's binding of B_Imprime to the derived screen's B_VisualizaClick.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Language.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -24,13 +26,13 @@ inline bool serverClockTooFarFromLocal(const QDateTime& server, const QDateTime&
     return diffMs > kMaxClockSkewMs || diffMs < -kMaxClockSkewMs;
 }
 
-// The language number of the session's "LANGUAGE" entry (1 Portuguese, 2 Spanish, 3 English):
-// a whole number, blanks around it ignored; a missing entry or any other text gives 1.
-inline int sessionLanguage(const QString& value)
+// The language of the session's "LANGUAGE" entry: the one its whole number names, blanks around it
+// ignored; a missing entry, any other text or a number that names no language gives Portuguese.
+inline Language sessionLanguage(const QString& value)
 {
     bool ok = false;
-    const int language = value.trimmed().toInt(&ok, 10);
-    return ok ? language : 1;
+    const int number = value.trimmed().toInt(&ok, 10);
+    return ok ? languageFromNumber(number) : Language::Portuguese;
 }
 
 } // namespace korva

@@ -77,7 +77,7 @@ extern "C" void DBSync(void*, const char* connection, void*)
     database.dropAdopted();
     database.setParamsText(parameters);
     database.adopt(name);
-    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(
+    DataModule_Library->siLangDispatcher_Main->setLanguage(
         korva::sessionLanguage(database.paramValue(QStringLiteral("LANGUAGE"))));
 }
 

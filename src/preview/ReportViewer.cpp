@@ -5,7 +5,7 @@
 #include "report/LayoutRun.h"
 #include "report/PagePainter.h"
 #include "report/Report.h"
-#include "controls/Translations.h"
+#include "core/Language.h"
 #include "session/ExceptionHook.h"
 
 #include <QGuiApplication>
@@ -29,27 +29,14 @@ constexpr int SliceMs = 30;
 constexpr int FirstPageBudgetMs = 50;
 constexpr int FirstPaintWaitMs = 100;
 
-// The status texts in Portuguese, Spanish and English.
-QString generatingText(int language)
+QString generatingText(korva::Language language)
 {
-    switch (language) {
-    case korva::LanguageSpanish:
-        return QStringLiteral("Generando página %1...");
-    case korva::LanguageEnglish:
-        return QStringLiteral("Generating page %1...");
-    default:
-        return QStringLiteral("Gerando página %1...");
-    }
+    return korva::inLanguage(language, "Gerando página %1...", "Generando página %1...", "Generating page %1...");
 }
 
-QString pageOfText(int language)
+QString pageOfText(korva::Language language)
 {
-    switch (language) {
-    case korva::LanguageEnglish:
-        return QStringLiteral("Page %1 of %2");
-    default:
-        return QStringLiteral("Página %1 de %2");
-    }
+    return korva::inLanguage(language, "Página %1 de %2", "Página %1 de %2", "Page %1 of %2");
 }
 
 } // namespace
@@ -378,7 +365,7 @@ void ReportViewer::updateStatus()
     emit statusChanged();
 }
 
-void ReportViewer::setLanguage(int language)
+void ReportViewer::setLanguage(korva::Language language)
 {
     if (language == m_language)
         return;

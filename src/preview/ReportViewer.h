@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/GlyphRunCache.h"
+#include "core/Language.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>
@@ -81,8 +82,8 @@ public:
     void showPageAt(int pageIndex, double yMm, Placement placement = Placement::NearTop, double heightMm = 0);
 
     QString statusText() const { return m_status; }
-    // Language of the status texts (1 Portuguese, 2 Spanish, 3 English).
-    void setLanguage(int language);
+    // Language of the status texts.
+    void setLanguage(korva::Language language);
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
@@ -132,7 +133,7 @@ private:
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
     QString m_status;
-    int m_language = 1;
+    korva::Language m_language = korva::Language::Portuguese;
     PageOverlay m_pageOverlay;
     bool m_slicesAfterPaint = false; // the layout goes on once the first page is painted
 };

@@ -374,7 +374,7 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
 
     m_translator = makeTranslator(*this);
     connect(&session.languageDispatcher(), &korva::LanguageDispatcher::languageChanged, this,
-            [this](int language) { setLanguage(language); });
+            [this] { setLanguage(m_session.language()); });
     setLanguage(session.language());
 
     // Only the page field and the zoom box take the focus, the page field first.
@@ -422,7 +422,7 @@ TF_Preview::~TF_Preview()
     delete m_navigation;
 }
 
-void TF_Preview::setLanguage(int language)
+void TF_Preview::setLanguage(korva::Language language)
 {
     using P = korva::FormTranslator::Property;
     m_translator->setLanguage(language);

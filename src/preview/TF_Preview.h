@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Language.h"
+
 #include <QDialog>
 
 #include <exception>
@@ -51,9 +53,8 @@ public:
     // True once the generation has run during the current showing (also when it failed).
     bool executed() const { return Executed; }
 
-    // Shows the window's texts in a language (1 Portuguese, 2 Spanish, 3 English); the window
-    // follows the session's language by itself.
-    void setLanguage(int language);
+    // Shows the window's texts in a language; the window follows the session's language by itself.
+    void setLanguage(korva::Language language);
 
     // The side panel (left of the viewer), its pages, its toolbar button, the find group.
     QTabWidget* sidePanel() const { return m_sidePanel; }

@@ -1,7 +1,7 @@
 #include "report/CupsPrintJob.h"
 
 #include "core/Errors.h"
-#include "core/FailureTexts.h"
+#include "core/Language.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -56,7 +56,7 @@ struct JobState {
 
 class Submission {
 public:
-    Submission(const CupsJobOptions& options, int language) : m_options(options), m_language(language)
+    Submission(const CupsJobOptions& options, Language language) : m_options(options), m_language(language)
     {
         m_queue = options.queue.toUtf8();
         char uri[HTTP_MAX_URI];
@@ -263,7 +263,7 @@ private:
     }
 
     const CupsJobOptions& m_options;
-    int m_language;
+    Language m_language;
     QByteArray m_queue;
     QByteArray m_printerUri;
     Http m_http;

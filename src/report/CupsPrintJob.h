@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/CupsJobOptions.h"
+#include "core/Language.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ namespace korva::report {
 // the way is cancelled.
 class CupsPrintJob {
 public:
-    explicit CupsPrintJob(int language) : m_language(language) {}
+    explicit CupsPrintJob(Language language) : m_language(language) {}
 
     // True when printing on printer means a job for a CUPS queue: a native printer on a platform
     // whose printers Qt takes from CUPS. Printing to a file is not.
@@ -34,7 +35,7 @@ public:
     void setJobCreatedHook(std::function<void(int jobId)> hook) { m_jobCreated = std::move(hook); }
 
 private:
-    int m_language;
+    Language m_language;
     std::function<void(int)> m_jobCreated;
 };
 

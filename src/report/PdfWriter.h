@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Language.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -14,7 +16,7 @@ struct PdfInfo {
     QString title;
     QString creator = QStringLiteral("Korva");
     QDateTime created = QDateTime::currentDateTime();
-    int language = 1; // of the texts that name a failure (1 Portuguese, 2 Spanish, 3 English)
+    Language language = Language::Portuguese; // of the texts that name a failure
 };
 
 // The PDF file device: writes the primitives of laid-out pages straight into a PDF file, page by

@@ -8,7 +8,7 @@
 #include "report/PagePainter.h"
 #include "report/PdfWriter.h"
 #include "core/Errors.h"
-#include "core/FailureTexts.h"
+#include "core/Language.h"
 
 #include <QPageSize>
 #include <QPainter>

@@ -13,6 +13,7 @@
 
 #include "report/Band.h"
 #include "report/Document.h"
+#include "core/Language.h"
 
 #include <QDateTime>
 #include <QList>
@@ -85,9 +86,9 @@ public:
     // Fixes the date-time printed by SystemVariable::PrintDateTime (reproducible output);
     // an invalid value (the default) prints the current time of each page.
     void setFixedPrintDateTime(const QDateTime& when) { m_fixedNow = when; }
-    // Language of the texts that name a failure of a device (1 Portuguese, 2 Spanish, 3 English).
-    int language() const { return m_language; }
-    void setLanguage(int language) { m_language = language; }
+    // Language of the texts that name a failure of a device.
+    Language language() const { return m_language; }
+    void setLanguage(Language language) { m_language = language; }
     QDateTime fixedPrintDateTime() const { return m_fixedNow; }
 
     // Raised once each time the report starts producing pages. One handler per report; it may
@@ -148,7 +149,7 @@ private:
     QList<Group*> m_groups;
     QString m_pageWord = QStringLiteral("Página");
     QDateTime m_fixedNow;
-    int m_language = 1;
+    Language m_language = Language::Portuguese;
     std::function<void()> m_beforePrintHandler;
 };
 

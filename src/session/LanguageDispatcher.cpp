@@ -2,27 +2,31 @@
 
 namespace korva {
 
+namespace {
+constexpr InLanguages<const char*> kNames{"Portuguese", "Spanish", "English"};
+} // namespace
+
 LanguageDispatcher::LanguageDispatcher(QObject* parent)
     : QObject(parent)
-    , m_names{QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}
 {
 }
 
-void LanguageDispatcher::setActiveLanguage(int language)
+void LanguageDispatcher::setLanguage(Language language)
 {
-    if (language < 1 || language > languageCount())
-        language = 1;
     if (language == m_active)
         return;
     m_active = language;
-    emit languageChanged(language);
+    emit languageChanged(languageNumber(language));
 }
 
-QString LanguageDispatcher::languageName(int language) const
+QStringList LanguageDispatcher::languageNames() const
 {
-    if (language < 1 || language > languageCount())
-        return {};
-    return m_names.at(language - 1);
+    return {languageName(Language::Portuguese), languageName(Language::Spanish), languageName(Language::English)};
+}
+
+QString LanguageDispatcher::languageName(Language language) const
+{
+    return QString::fromLatin1(kNames.pick(language));
 }
 
 } // namespace korva

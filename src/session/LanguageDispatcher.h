@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/Language.h"
+
 #include <QObject>
 #include <QStringList>
 
 namespace korva {
 
-// The language switch of the report screens: languages counted from 1 (1 "Portuguese", 2 "Spanish",
-// 3 "English"); every screen linked to the dispatcher shows its texts in the active language.
+// The language switch of the report screens: every screen linked to the dispatcher shows its texts
+// in the active language. The host sees the language as its number.
 class LanguageDispatcher : public QObject {
     Q_OBJECT
     // Read by name by a host that checks what DBSync handed over (korva-host run --sync-only).
@@ -14,21 +16,21 @@ class LanguageDispatcher : public QObject {
 public:
     explicit LanguageDispatcher(QObject* parent = nullptr);
 
-    int activeLanguage() const { return m_active; }
-    // A number outside 1..languageCount() selects language 1. Emits languageChanged when it changes.
-    void setActiveLanguage(int language);
+    Language language() const { return m_active; }
+    // Emits languageChanged when it changes.
+    void setLanguage(Language language);
+    int activeLanguage() const { return languageNumber(m_active); }
 
-    int languageCount() const { return int(m_names.size()); }
-    QStringList languageNames() const { return m_names; }
-    QString languageName(int language) const; // empty for a number out of range
+    QStringList languageNames() const;
+    QString languageName(Language language) const;
     QString currentLanguageName() const { return languageName(m_active); }
 
 signals:
+    // With the number of the new language; the module's own screens read language().
     void languageChanged(int language);
 
 private:
-    QStringList m_names;
-    int m_active = 1;
+    Language m_active = Language::Portuguese;
 };
 
 } // namespace korva

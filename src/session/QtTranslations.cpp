@@ -11,27 +11,20 @@ namespace korva {
 QtTranslations::QtTranslations(LanguageDispatcher* dispatcher, QObject* parent)
     : QObject(parent)
 {
-    connect(dispatcher, &LanguageDispatcher::languageChanged, this, [this](int language) { apply(language); });
-    apply(dispatcher->activeLanguage());
+    connect(dispatcher, &LanguageDispatcher::languageChanged, this,
+            [this, dispatcher] { install(catalogueFor(dispatcher->language())); });
+    install(catalogueFor(dispatcher->language()));
 }
 
-QtTranslations::~QtTranslations() { apply(0); }
+QtTranslations::~QtTranslations() { install({}); }
 
-QString QtTranslations::catalogueFor(int language)
+QString QtTranslations::catalogueFor(Language language)
 {
-    switch (language) {
-    case 1:
-        return QStringLiteral("qtbase_pt_BR");
-    case 2:
-        return QStringLiteral("qtbase_es");
-    default:
-        return {};
-    }
+    return QString::fromLatin1(InLanguages<const char*>{"qtbase_pt_BR", "qtbase_es", ""}.pick(language));
 }
 
-void QtTranslations::apply(int language)
+void QtTranslations::install(const QString& wanted)
 {
-    const QString wanted = catalogueFor(language);
     if (wanted == m_installed)
         return;
     if (m_translator) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Language.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,14 +23,14 @@ public:
     explicit QtTranslations(LanguageDispatcher* dispatcher, QObject* parent = nullptr);
     ~QtTranslations() override;
 
-    // Catalogue name for a language number: "qtbase_pt_BR", "qtbase_es", or empty (English, or a
-    // number the dispatcher does not know).
-    static QString catalogueFor(int language);
+    // Catalogue name of a language: "qtbase_pt_BR", "qtbase_es", or empty for English.
+    static QString catalogueFor(Language language);
     // The catalogue installed now; empty when none (English, or Qt's translations not installed).
     QString installedCatalogue() const { return m_installed; }
 
 private:
-    void apply(int language);
+    // Installs the catalogue of that name; an empty name removes the one installed.
+    void install(const QString& catalogue);
 
     std::unique_ptr<QTranslator> m_translator;
     QString m_installed;

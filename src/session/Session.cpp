@@ -24,7 +24,7 @@ Session::~Session()
 
 const Dialect& Session::dialect() const { return m_database->dialect(); }
 
-int Session::language() const { return m_dispatcher->activeLanguage(); }
+Language Session::language() const { return m_dispatcher->language(); }
 
 void Session::setGridTexts(const QHash<QString, QString>& texts)
 {

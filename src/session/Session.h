@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/FormatSettings.h"
+#include "core/Language.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,15 +22,14 @@ class LanguageDispatcher;
 class Session : public QObject {
     Q_OBJECT
 public:
-    // Creates the database component and the language dispatcher (language 1); opens nothing.
+    // Creates the database component and the language dispatcher (Portuguese); opens nothing.
     explicit Session(QObject* parent = nullptr);
     ~Session() override; // drops an adopted connection (the host's stays open) or closes an own one
 
     Database& database() const { return *m_database; }
     const Dialect& dialect() const;
 
-    // 1 Portuguese, 2 Spanish, 3 English.
-    int language() const;
+    Language language() const;
     LanguageDispatcher& languageDispatcher() const { return *m_dispatcher; }
 
     FormatSettings& formats() { return m_formats; }

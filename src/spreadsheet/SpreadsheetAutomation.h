@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Errors.h"
+#include "core/Language.h"
 
 #include <QString>
 #include <QVariant>
@@ -48,12 +49,12 @@ public:
     Worksheet& WorkSheets(int index); // 1-based
     int sheetCount() const { return int(m_sheets.size()); }
     void SaveAs(const QString& path); // throws on failure; never leaves a half file
-    // Language of the failure texts of SaveAs (1 Portuguese, 2 Spanish, 3 English).
-    void setLanguage(int language) { m_language = language; }
+    // Language of the failure texts of SaveAs.
+    void setLanguage(Language language) { m_language = language; }
 
 private:
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
-    int m_language = 1;
+    Language m_language = Language::Portuguese;
 };
 
 class Workbooks {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Language.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringEncoder>
@@ -39,8 +41,8 @@ public:
     void commit();
 
     QString targetPath() const { return m_target; }
-    // Language of the texts that name a failure (1 Portuguese, 2 Spanish, 3 English).
-    void setLanguage(int language) { m_language = language; }
+    // Language of the texts that name a failure.
+    void setLanguage(Language language) { m_language = language; }
 
 private:
     lxw_worksheet* sheet(int index) const;
@@ -49,7 +51,7 @@ private:
 
     QString m_target;
     QString m_temporary;
-    int m_language = 1;
+    Language m_language = Language::Portuguese;
     lxw_workbook* m_workbook = nullptr;
     std::vector<lxw_worksheet*> m_sheets;
     lxw_format* m_formats[3] = {nullptr, nullptr, nullptr};

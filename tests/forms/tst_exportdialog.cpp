@@ -219,7 +219,7 @@ void TestExportDialog::dialogAsShown()
 void TestExportDialog::messagesFollowTheLanguage()
 {
     Fixture f;
-    f.session.languageDispatcher().setActiveLanguage(LanguageSpanish);
+    f.session.languageDispatcher().setLanguage(Language::Spanish);
     TF_Print_Form5 form(f.session);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));

@@ -217,8 +217,8 @@ private slots:
         base.show();
         QVERIFY(QTest::qWaitForWindowExposed(&base));
         // From another language, so that every row also shows the texts coming back.
-        session.languageDispatcher().setActiveLanguage(language == 3 ? 2 : 3);
-        session.languageDispatcher().setActiveLanguage(language);
+        session.languageDispatcher().setLanguage(korva::languageFromNumber(language == 3 ? 2 : 3));
+        session.languageDispatcher().setLanguage(korva::languageFromNumber(language));
 
         QCOMPARE(derived.windowTitle(), QStringLiteral("Endereçamento de Produtos"));
         if (control.isEmpty()) {
@@ -260,7 +260,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, effect);
         ReportScreen form(session);
-        session.languageDispatcher().setActiveLanguage(language);
+        session.languageDispatcher().setLanguage(korva::languageFromNumber(language));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.edit2->setFocus();
@@ -287,7 +287,7 @@ private slots:
         for (const auto& [language, title, ignore] :
              {std::tuple{3, "Warning", "&Ignore"}, std::tuple{2, "Advertencia", "&Pasar por alto"},
               std::tuple{1, "Warning", "&Ignore"}}) {
-            dispatcher->setActiveLanguage(language);
+            dispatcher->setLanguage(korva::languageFromNumber(language));
             QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Ignore);
             korva::translateMessageBox(box, korva::MessageCaption::Warning, form.siLang_F_Print_Form5->language());
             QCOMPARE(box.windowTitle(), QString::fromUtf8(title));
@@ -314,16 +314,17 @@ private slots:
     {
         QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("x"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        korva::translateMessageBox(box, korva::MessageCaption::Warning, korva::LanguageSpanish);
+        korva::translateMessageBox(box, korva::MessageCaption::Warning, korva::Language::Spanish);
         QCOMPARE(box.windowTitle(), QStringLiteral("Advertencia"));
         QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Sí"));
         QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancelar"));
-        korva::translateMessageBox(box, korva::MessageCaption::Information, korva::LanguagePortuguese);
+        korva::translateMessageBox(box, korva::MessageCaption::Information, korva::Language::Portuguese);
         QCOMPARE(box.windowTitle(), QStringLiteral("Information"));
         QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&No"));
-        QCOMPARE(korva::translatedButtonText(QMessageBox::NoToAll, korva::LanguageSpanish), QStringLiteral("N&o a todo"));
+        QCOMPARE(korva::translatedButtonText(QMessageBox::NoToAll, korva::Language::Spanish),
+                 QStringLiteral("N&o a todo"));
         QCOMPARE(korva::translatedCaption(korva::MessageCaption::Confirm, session.language()), QStringLiteral("Confirm"));
-        QCOMPARE(korva::translatedAllButtonText(korva::LanguageSpanish), QStringLiteral("&Todo"));
+        QCOMPARE(korva::translatedAllButtonText(korva::Language::Spanish), QStringLiteral("&Todo"));
     }
 };
 

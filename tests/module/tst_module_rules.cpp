@@ -56,13 +56,16 @@ void TestModuleRules::sessionLanguage_data()
     QTest::newRow("not a number") << "ES" << 1;
     QTest::newRow("not whole") << "2.5" << 1;
     QTest::newRow("trailing text") << "2x" << 1;
+    // A whole number that names no language: the switch never holds it, the host reads 1.
+    QTest::newRow("zero") << "0" << 1;
+    QTest::newRow("past the last language") << "4" << 1;
 }
 
 void TestModuleRules::sessionLanguage()
 {
     QFETCH(QString, value);
     QFETCH(int, language);
-    QCOMPARE(korva::sessionLanguage(value), language);
+    QCOMPARE(korva::languageNumber(korva::sessionLanguage(value)), language);
 }
 
 QTEST_GUILESS_MAIN(TestModuleRules)

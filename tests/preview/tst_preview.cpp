@@ -81,7 +81,7 @@ class TestPreview : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
-    void cleanup() { session.languageDispatcher().setActiveLanguage(1); }
+    void cleanup() { session.languageDispatcher().setLanguage(korva::Language::Portuguese); }
 
     // The toolbar's groups stood at fixed offsets: from 1,000 pages on, the grown page field pushed
     // the zoom group under the find group, which covered the zoom list's arrow and took its clicks.
@@ -102,7 +102,7 @@ private slots:
         QFETCH(int, pages);
         QFETCH(int, language);
         QFETCH(int, pointSize);
-        session.languageDispatcher().setActiveLanguage(language);
+        session.languageDispatcher().setLanguage(korva::languageFromNumber(language));
         TF_Preview preview(session);
         QFont font = preview.font();
         font.setPointSize(pointSize);

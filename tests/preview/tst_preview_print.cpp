@@ -89,7 +89,7 @@ private slots:
     void init()
     {
         failures.clear();
-        session.languageDispatcher().setActiveLanguage(1);
+        session.languageDispatcher().setLanguage(korva::Language::Portuguese);
     }
 
     void printsTheChosenPages_data();
@@ -219,7 +219,7 @@ void TestPreviewPrint::printSystemRefuses()
     QFETCH(int, language);
     QFETCH(QString, message);
     KORVA_REQUIRE_PRINT_SERVER();
-    session.languageDispatcher().setActiveLanguage(language);
+    session.languageDispatcher().setLanguage(korva::languageFromNumber(language));
     const PrintQueue queue(QStringLiteral("refuse"));
     const auto administer = [&] {
         const QStringList words = command.split(QLatin1Char(' '));

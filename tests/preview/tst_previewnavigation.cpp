@@ -145,7 +145,7 @@ private slots:
     void cleanup()
     {
         korva::clearExceptionHandler();
-        session.languageDispatcher().setActiveLanguage(1);
+        session.languageDispatcher().setLanguage(korva::Language::Portuguese);
     }
 
     // The side panel is there from the start; the outline reads chamber, then its pages; a click on
@@ -308,7 +308,7 @@ private slots:
 
         // Opened in each language; the last one then switches back to Portuguese while open.
         for (int language : {1, 2, 3}) {
-            session.languageDispatcher().setActiveLanguage(language);
+            session.languageDispatcher().setLanguage(korva::languageFromNumber(language));
             ChamberReport fixture(100);
             fixture.delayUs = 5000; // the layout outlasts the first look at the status bar
             TF_Preview preview(session);
@@ -325,13 +325,13 @@ private slots:
                     preview.SpeedButton3->click();
                     QCOMPARE(differences(preview, language), QStringList());
                     if (language == 3) {
-                        session.languageDispatcher().setActiveLanguage(1);
+                        session.languageDispatcher().setLanguage(korva::Language::Portuguese);
                         QCOMPARE(differences(preview, 1), QStringList());
                     }
                 },
                 true);
         }
-        session.languageDispatcher().setActiveLanguage(1);
+        session.languageDispatcher().setLanguage(korva::Language::Portuguese);
     }
 
     // The thumbnails' pages were painted with the fonts of their tiny scale, whose sizes Qt rounds to

@@ -178,7 +178,7 @@ void TestCupsPrintJob::changedWhileSent()
     CupsJobOptions options;
     options.queue = queue.name();
     options.title = QStringLiteral("Report");
-    CupsPrintJob job(3);
+    CupsPrintJob job(korva::Language::English);
     int created = 0;
     const auto filledIn = [&](QString text) {
         return text.replace(QLatin1String("%1"), queue.name()).replace(QLatin1String("%2"), QString::number(created));
@@ -211,7 +211,7 @@ void TestCupsPrintJob::pageRangeWithoutPages()
     const PrintQueue queue(QStringLiteral("norange"));
     MemoryAddressingReport<> shape;
     shape.fill(1, 1, 10);
-    shape.report.setLanguage(2);
+    shape.report.setLanguage(korva::Language::Spanish);
     QPrinter printer;
     printer.setPrinterName(queue.name());
     printer.setPrintRange(QPrinter::PageRange);

@@ -53,7 +53,7 @@ int runOnFullDisk(int argc, char** argv, const QString& dir)
         message = e.message();
     }
     bool ok = true;
-    if (!message.contains(korva::diskFullText(1)))
+    if (!message.contains(korva::diskFullText(korva::Language::Portuguese)))
         ok = false, std::printf("message does not name the full disk: %s\n", qPrintable(message));
     QFile old(pdf);
     if (!old.open(QIODevice::ReadOnly) || old.readAll() != "old contents")

@@ -52,13 +52,13 @@ private slots:
         QVERIFY(!query.isOpen());
 
         korva::LanguageDispatcher* languages = module.siLangDispatcher_Main;
-        QCOMPARE(session.language(), 1);
+        QCOMPARE(session.language(), korva::Language::Portuguese);
         QCOMPARE(languages->languageNames(), (QStringList{"Portuguese", "Spanish", "English"}));
         QSignalSpy changed(languages, &korva::LanguageDispatcher::languageChanged);
-        languages->setActiveLanguage(2);
+        languages->setLanguage(korva::Language::Spanish);
         QCOMPARE(languages->currentLanguageName(), QStringLiteral("Spanish"));
-        QCOMPARE(session.language(), 2);
-        languages->setActiveLanguage(7);
+        QCOMPARE(session.language(), korva::Language::Spanish);
+        languages->setLanguage(korva::languageFromNumber(7));
         QCOMPARE(languages->activeLanguage(), 1);
         QCOMPARE(changed.size(), 2);
     }

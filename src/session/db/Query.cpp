@@ -37,7 +37,7 @@ namespace {
 // The failure of a statement or of a fetch on `connection`. A server that went away is named as such:
 // the driver's own text for it is often empty or only a generic one.
 DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection, const Dialect& dialect,
-                               int language)
+                               Language language)
 {
     if (!dialect.endsSession(error) && !dialect.serverConnectionLost(connection))
         return DatabaseError(sqlErrorText(error));

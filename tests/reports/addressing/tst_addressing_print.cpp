@@ -79,7 +79,7 @@ private slots:
     void init()
     {
         failures.clear();
-        session->languageDispatcher().setActiveLanguage(1);
+        session->languageDispatcher().setLanguage(korva::Language::Portuguese);
     }
 
     void printsTheChosenPages_data()
@@ -127,7 +127,7 @@ private slots:
     void queueThatRejectsJobs()
     {
         KORVA_REQUIRE_PRINT_SERVER();
-        session->languageDispatcher().setActiveLanguage(3);
+        session->languageDispatcher().setLanguage(korva::Language::English);
         const PrintQueue queue(QStringLiteral("reject"));
         korva::test::printCommand(QStringLiteral("cupsreject"), {queue.name()});
         PrintChoice choice;

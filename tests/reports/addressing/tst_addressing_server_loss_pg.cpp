@@ -170,7 +170,7 @@ private slots:
         }
         m_session->setStatementHook(nullptr);
         QVERIFY2(clock.elapsed() < 60000, "the render did not give up on the lost server");
-        QVERIFY2(failure.startsWith(korva::lostServerText(1)), qPrintable(failure));
+        QVERIFY2(failure.startsWith(korva::lostServerText(korva::Language::Portuguese)), qPrintable(failure));
         QFile old(pdf);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("the previous report"));
@@ -273,7 +273,8 @@ private slots:
         QVERIFY(pagesWhenEnded >= afterPages);
         QVERIFY2(elapsed < 60000, "the preview did not give up on the lost connection");
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(korva::lostServerText(1)), qPrintable(messages.first()));
+        QVERIFY2(messages.first().startsWith(korva::lostServerText(korva::Language::Portuguese)),
+                 qPrintable(messages.first()));
         QVERIFY2(!previewStayed, "the preview stayed open after the failure");
         QVERIFY(preview.isNull());
         QCOMPARE(printDialogs, 0);
@@ -305,7 +306,7 @@ private slots:
     // The lost-server text was Portuguese whatever the session spoke: it follows the session's language.
     void lostServerTextInTheSessionLanguage()
     {
-        m_session->languageDispatcher().setActiveLanguage(3);
+        m_session->languageDispatcher().setLanguage(korva::Language::English);
         m_session->setStatementHook([&](const QString& sql) {
             if (isDetailStatement(sql))
                 halt();
@@ -317,8 +318,8 @@ private slots:
             failure = e.message();
         }
         m_session->setStatementHook(nullptr);
-        QVERIFY2(failure.startsWith(korva::lostServerText(3)), qPrintable(failure));
-        QVERIFY(korva::lostServerText(3) != korva::lostServerText(1));
+        QVERIFY2(failure.startsWith(korva::lostServerText(korva::Language::English)), qPrintable(failure));
+        QVERIFY(korva::lostServerText(korva::Language::English) != korva::lostServerText(korva::Language::Portuguese));
 
         reconnect();
         renderSucceeds(m_dir.filePath(QStringLiteral("after-english.pdf")));
