@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace korva::toolbar {
@@ -67,6 +68,14 @@ QToolButton* speedButton(QWidget* parent, const QString& name, const QString& ca
         palette.setColor(group, QPalette::WindowText, Navy);
     }
     button->setPalette(palette);
+    return button;
+}
+
+QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                            QSize fixedSize)
+{
+    QToolButton* button = speedButton(bar, name, caption, hint, fixedSize);
+    bar->addWidget(button);
     return button;
 }
 

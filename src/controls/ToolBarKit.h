@@ -8,6 +8,7 @@ class QFrame;
 class QHBoxLayout;
 class QIcon;
 class QLabel;
+class QToolBar;
 class QToolButton;
 class QWidget;
 
@@ -27,6 +28,9 @@ QFrame* divider(QWidget* parent, const QString& name, int width);
 // caption and glyph greyed. An empty size leaves the size to the caller.
 QToolButton* speedButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
                          QSize fixedSize = QSize());
+// A speed button of that size put at the end of a QToolBar.
+QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                            QSize fixedSize);
 // A flat button of a group that shows only its glyph and never takes the keyboard focus.
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QIcon& glyph, QSize fixedSize,
                          const QString& hint);

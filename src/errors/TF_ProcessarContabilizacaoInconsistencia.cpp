@@ -3,7 +3,7 @@
 #include "controls/GridLayout.h"
 #include "controls/KeyPreview.h"
 #include "errors/ErrorFormSql.h"
-#include "lookup/LookupCommon.h"
+#include "forms/QueryGrid.h"
 #include "forms/QueryTableModel.h"
 #include "report/Band.h"
 #include "report/DBMemo.h"
@@ -71,7 +71,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     DS_Inconsistencia = new korva::QueryTableModel(Q_Inconsistencia, this);
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
-    cxGrid1 = new korva::LookupGrid(session, this);
+    cxGrid1 = new korva::QueryGrid(session, this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

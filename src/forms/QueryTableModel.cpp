@@ -6,7 +6,18 @@
 #include "session/db/DisplayText.h"
 #include "session/db/Query.h"
 
+#include <QAbstractItemView>
+
 namespace korva {
+
+Query* QueryTableModel::queryAt(const QAbstractItemView* grid, int column)
+{
+    const auto* model = grid ? qobject_cast<const QueryTableModel*>(grid->model()) : nullptr;
+    Query* query = model ? model->query() : nullptr;
+    if (!query || !query->isOpen() || column < 0 || column >= query->fieldCount())
+        return nullptr;
+    return query;
+}
 
 QueryTableModel::QueryTableModel(Query* query, QObject* parent)
     : QAbstractTableModel(parent)

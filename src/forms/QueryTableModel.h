@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+class QAbstractItemView;
+
 #include "session/FormatSettings.h"
 #include "session/db/Query.h"
 
@@ -18,6 +20,9 @@ public:
     explicit QueryTableModel(Query* query, QObject* parent = nullptr);
 
     Query* query() const { return m_query; }
+    // The query a grid shows through this model when `column` is a field of its open result (what a
+    // click on the column's title orders by); nullptr for a grid over another model or another column.
+    static Query* queryAt(const QAbstractItemView* grid, int column);
 
     // Rows read per fetchMore call of the view.
     void setFetchBatch(int rows) { m_fetchBatch = rows > 0 ? rows : 1; }

@@ -1,8 +1,7 @@
 #include "forms/TF_Consult_Form5.h"
 
-#include "controls/WaitCursor.h"
+#include "forms/QueryOrder.h"
 #include "forms/QueryTableModel.h"
-#include "forms/StatementText.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
 
@@ -12,8 +11,6 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-
-using korva::WaitCursor;
 
 TF_Consult_Form5::TF_Consult_Form5(korva::Session& session, QWidget* owner)
     : TF_Single_Form5(session, owner)
@@ -61,21 +58,7 @@ void TF_Consult_Form5::B_LocalizaClick(QObject*)
 void TF_Consult_Form5::CliqueTitulo(QTableView* grid, int column)
 {
     korva::guarded([&] {
-        WaitCursor wait;
-        auto* model = grid ? qobject_cast<korva::QueryTableModel*>(grid->model()) : nullptr;
-        if (!model || !model->query())
-            return;
-        korva::Query& query = *model->query();
-        if (column < 0 || column >= query.fieldCount())
-            return;
-        orderQueryBy(query, query.fieldName(column));
+        if (korva::Query* query = korva::QueryTableModel::queryAt(grid, column))
+            korva::orderQueryBy(*query, query->fieldName(column));
     });
-}
-
-void TF_Consult_Form5::orderQueryBy(korva::Query& query, const QString& fieldName)
-{
-    QStringList lines = query.sql();
-    korva::statement::replaceOrderBlock(lines, korva::statement::orderByLine(fieldName));
-    query.setSql(lines); // closes the query; parameter values stay
-    query.open();
 }

@@ -6,7 +6,6 @@ class QPrintDialog;
 class QTableView;
 
 namespace korva {
-class Query;
 class Session;
 } // namespace korva
 
@@ -30,12 +29,9 @@ public:
     // its value) runs before the descendant's own locate or save step.
     virtual void B_LocalizaClick(QObject* sender);
 
-    // Re-orders the grid's query by the field of the clicked column (ascending). A grid over
-    // anything but a query is left alone. Failures go to the application-wide handler.
+    // Re-orders the grid's query by the field of the clicked column (ascending, forms/QueryOrder.h).
+    // A grid over anything but a query is left alone. Failures go to the application-wide handler.
     void CliqueTitulo(QTableView* grid, int column);
-    // The re-ordering itself; throws on failure (the statement keeps its new order, the query stays
-    // closed).
-    static void orderQueryBy(korva::Query& query, const QString& fieldName);
 
 private:
     QPrintDialog* m_printDialog = nullptr;

@@ -66,9 +66,7 @@ TF_Single_Form5::~TF_Single_Form5()
 
 QToolButton* TF_Single_Form5::addToolButton(const QString& name, const QString& caption, const QString& hint)
 {
-    QToolButton* button = korva::toolbar::speedButton(ToolBar1, name, caption, hint, QSize(70, 26));
-    ToolBar1->addWidget(button);
-    return button;
+    return korva::toolbar::addSpeedButton(ToolBar1, name, caption, hint, QSize(70, 26));
 }
 
 void TF_Single_Form5::createForm()

@@ -1,6 +1,7 @@
 #include "lookup/TF_PesquisaGlobal.h"
 
 #include "controls/GridLayout.h"
+#include "controls/MenuKit.h"
 #include "controls/ToolBarKit.h"
 #include "controls/WaitCursor.h"
 #include "controls/WindowPlacement.h"
@@ -29,30 +30,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& caption)
-{
-    QToolButton* button = korva::toolbar::speedButton(bar, name, caption, QString(), QSize(70, 26));
-    bar->addWidget(button);
-    return button;
-}
-
-QAction* menuAction(QMenu* menu, QWidget* shortcutScope, const QString& name, const QString& caption,
-                    const QKeySequence& shortcut)
-{
-    auto* action = new QAction(caption, menu);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    // Shortcuts of a control's own popup menu apply while the focus is in that control.
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    menu->addAction(action);
-    shortcutScope->addAction(action);
-    return action;
-}
-
-} // namespace
 
 QString GridOrderRewrite::statementText(const QStringList& lines)
 {
@@ -109,12 +86,10 @@ void OrdenarGrid(QTableView* grid, int column)
 {
     korva::guarded([&] {
         korva::WaitCursor wait;
-        auto* model = grid ? qobject_cast<korva::QueryTableModel*>(grid->model()) : nullptr;
-        if (!model || !model->query())
+        korva::Query* shown = korva::QueryTableModel::queryAt(grid, column);
+        if (!shown)
             return;
-        korva::Query& query = *model->query();
-        if (column < 0 || column >= query.fieldCount())
-            return;
+        korva::Query& query = *shown;
         const QString fieldName = query.fieldName(column);
         const QStringList previous = query.sql();
         const QHash<QString, QVariant> params = query.params();
@@ -167,10 +142,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(korva::Session& session, QWidget* owner)
     stripLayout->addWidget(korva::toolbar::bevel(Panel_ToolBar, QStringLiteral("Bevel_Panel")));
     layout->addWidget(Panel_ToolBar);
 
-    B_OK = toolButton(ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = toolButton(ToolBar2, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
+    using korva::toolbar::addSpeedButton;
+    B_OK = addSpeedButton(ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), QSize(70, 26));
+    B_Cancela = addSpeedButton(ToolBar2, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(), QSize(70, 26));
     ToolBar2->addSeparator();
-    B_Tabela = toolButton(ToolBar2, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
+    B_Tabela = addSpeedButton(ToolBar2, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString(), QSize(70, 26));
     for (QAction* action : ToolBar2->actions()) {
         if (ToolBar2->widgetForAction(action) == B_Tabela)
             action->setVisible(false);
@@ -217,8 +193,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(korva::Session& session, QWidget* owner)
 
     PopupMenu2 = new QMenu(Panel1);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Pesquisar2 = menuAction(PopupMenu2, Panel1, QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"),
-                            QKeySequence(Qt::Key_Return));
+    // Shortcuts of a control's own popup menu apply while the focus is in that control.
+    Pesquisar2 = korva::menu::item(PopupMenu2, QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"),
+                                   QKeySequence(Qt::Key_Return), Qt::WidgetWithChildrenShortcut, Panel1);
     Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Panel1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu2->popup(Panel1->mapToGlobal(pos)); });
@@ -250,12 +227,13 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(korva::Session& session, QWidget* owner)
 
     PopupMenu1 = new QMenu(DBGrid1);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = menuAction(PopupMenu1, DBGrid1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
-                            QKeySequence(Qt::Key_F3));
+    Pesquisar1 = korva::menu::item(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
+                                   QKeySequence(Qt::Key_F3), Qt::WidgetWithChildrenShortcut, DBGrid1);
     PopupMenu1->addSeparator();
-    OK1 = menuAction(PopupMenu1, DBGrid1, QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    Cancela1 = menuAction(PopupMenu1, DBGrid1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"),
-                          QKeySequence(Qt::Key_Escape));
+    OK1 = korva::menu::item(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return),
+                            Qt::WidgetWithChildrenShortcut, DBGrid1);
+    Cancela1 = korva::menu::item(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"),
+                                 QKeySequence(Qt::Key_Escape), Qt::WidgetWithChildrenShortcut, DBGrid1);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookup/LookupCommon.h"
+#include "lookup/LookupDialogBase.h"
 
 #include <QVariant>
 

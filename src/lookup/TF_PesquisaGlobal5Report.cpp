@@ -1,6 +1,7 @@
 #include "lookup/TF_PesquisaGlobal5Report.h"
 
 #include "controls/GridLayout.h"
+#include "controls/WaitCursor.h"
 #include "forms/QueryTableModel.h"
 #include "core/Errors.h"
 #include "session/ExceptionHook.h"

@@ -247,6 +247,7 @@ private:
     void placeSplit(const Block& block);
     void flushKeep();
     void moveToRoomFor(double heightMm);
+    void applyBreak(const Block& block);
     void flushOverflow();
     void reprint();
 
@@ -596,15 +597,22 @@ void LayoutRun::Impl::Stream::placeSplit(const Block& block)
 
 void LayoutRun::Impl::Stream::flowPlace(const Block& block)
 {
-    if (block.breakBefore && !m_flow.atTop())
-        m_flow.advance();
-    if (block.thresholdMm > 0 && m_flow.remaining() < block.thresholdMm - kEpsMm && !m_flow.atTop())
-        m_flow.advance();
+    applyBreak(block);
     moveToRoomFor(block.heightMm);
     if (block.heightMm > m_flow.remaining() + kEpsMm)
         placeSplit(block);
     else
         placeNow(block);
+}
+
+// A group header that starts a new page, or one that wants more room than is left (its new-page
+// threshold), moves on to the next column or page unless it is at the top of one already.
+void LayoutRun::Impl::Stream::applyBreak(const Block& block)
+{
+    if (block.breakBefore && !m_flow.atTop())
+        m_flow.advance();
+    if (block.thresholdMm > 0 && m_flow.remaining() < block.thresholdMm - kEpsMm && !m_flow.atTop())
+        m_flow.advance();
 }
 
 // Moves on to the next column (or page) until heightMm fits. Something taller than a column
@@ -643,11 +651,7 @@ void LayoutRun::Impl::Stream::flushKeep()
     m_buffering = false;
     if (m_bufferCount == 0)
         return;
-    const Block& first = m_buffer[0];
-    if (first.breakBefore && !m_flow.atTop())
-        m_flow.advance();
-    if (first.thresholdMm > 0 && m_flow.remaining() < first.thresholdMm - kEpsMm && !m_flow.atTop())
-        m_flow.advance();
+    applyBreak(m_buffer[0]);
     moveToRoomFor(m_bufferHeightMm);
     for (size_t i = 0; i < m_bufferCount; ++i)
         flowPlace(m_buffer[i]);

@@ -2,6 +2,8 @@
 
 #include "report/Document.h"
 #include "report/FontFace.h"
+#include "report/PdfFont.h"
+#include "report/PdfSyntax.h"
 #include "report/TextMeasurer.h"
 #include "core/Errors.h"
 #include "core/FailureTexts.h"
@@ -10,13 +12,9 @@
 #include <QHash>
 #include <QSaveFile>
 
-#include <hb-ot.h>
-#include <hb-subset.h>
 #include <hb.h>
 #include <libdeflate.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -24,6 +22,8 @@
 #include <vector>
 
 namespace korva::report {
+
+using namespace pdf;
 
 namespace {
 
@@ -45,57 +45,6 @@ constexpr int kPagesObj = 2;
 constexpr int kResourcesObj = 3;
 constexpr int kInfoObj = 4;
 
-void appendInt(std::string& s, long long v)
-{
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
-}
-
-// A number with at most three decimals, no exponent, no trailing zeros.
-void appendNum(std::string& s, double v)
-{
-    long long m = std::llround(v * 1000.0);
-    if (m < 0) {
-        s += '-';
-        m = -m;
-    }
-    appendInt(s, m / 1000);
-    int frac = int(m % 1000);
-    if (frac == 0)
-        return;
-    char digits[4] = {char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10), 0};
-    int len = 3;
-    while (digits[len - 1] == '0')
-        --len;
-    s += '.';
-    s.append(digits, size_t(len));
-}
-
-void appendRef(std::string& s, int obj)
-{
-    appendInt(s, obj);
-    s += " 0 R";
-}
-
-void appendHex16(std::string& s, unsigned v)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    s += hex[(v >> 12) & 15];
-    s += hex[(v >> 8) & 15];
-    s += hex[(v >> 4) & 15];
-    s += hex[v & 15];
-}
-
-// A text string as UTF-16BE with its byte order mark.
-void appendTextString(std::string& s, const QString& text)
-{
-    s += "<FEFF";
-    for (QChar c : text)
-        appendHex16(s, c.unicode());
-    s += '>';
-}
-
 void appendColor(std::string& s, QRgb c, const char* op)
 {
     appendNum(s, qRed(c) / 255.0);
@@ -108,19 +57,6 @@ void appendColor(std::string& s, QRgb c, const char* op)
     s += '\n';
 }
 
-// A glyph id as the two bytes of a literal string, escaped where the syntax needs it.
-void appendGlyph(std::string& s, unsigned gid)
-{
-    for (const unsigned char b : {static_cast<unsigned char>(gid >> 8), static_cast<unsigned char>(gid & 0xff)}) {
-        switch (b) {
-        case '(': case ')': case '\\': s += '\\'; s += char(b); break;
-        case '\r': s += "\\r"; break;
-        case '\n': s += "\\n"; break;
-        default: s += char(b);
-        }
-    }
-}
-
 QByteArray pdfDate(const QDateTime& when)
 {
     const int offset = when.offsetFromUtc();
@@ -130,20 +66,11 @@ QByteArray pdfDate(const QDateTime& when)
            + QByteArray::number(minutes % 60).rightJustified(2, '0') + '\'';
 }
 
-int readInt16(const QByteArray& table, int offset)
-{
-    if (table.size() < offset + 2)
-        return 0;
-    return std::int16_t((std::uint8_t(table[offset]) << 8) | std::uint8_t(table[offset + 1]));
-}
-
-// One embedded font: a font file, the glyphs used from it and what they read as.
-struct PdfFont {
-    std::unique_ptr<FontFace> face;
+// A font of the file with its place among the file's objects.
+struct EmbeddedFont {
+    PdfFont font;
     int objectNumber = 0;
     std::string resourceName;
-    std::vector<bool> used;        // by glyph id
-    std::vector<QString> unicode;  // by glyph id: the text a glyph stands for
 };
 
 // How a font of the document is drawn: which embedded font, at what size, where its baseline is.
@@ -179,10 +106,10 @@ struct PdfWriter::Impl {
     std::unique_ptr<TextMeasurer> measurer;
     const Document* document = nullptr;
     std::vector<FontUse> fontUses; // by document font id
-    std::vector<PdfFont> fonts;
+    std::vector<EmbeddedFont> fonts;
     QHash<QString, int> fontOfFile;
     std::unordered_map<std::uint64_t, std::string> runs; // (pdf font, text id) -> show-text operators
-    hb_buffer_t* buffer = nullptr;
+    hb_buffer_t* buffer = nullptr; // for shaping, shared by the fonts
     std::unordered_map<std::uint32_t, PdfImage> images; // by document image id
     std::string content;
 
@@ -260,7 +187,7 @@ struct PdfWriter::Impl {
     FontUse& fontUse(std::uint16_t id);
     const std::string& shapedRun(int pdfFont, std::uint32_t textId);
     const PdfImage& image(std::uint32_t id);
-    void writeFont(PdfFont& font);
+    void writeFont(const EmbeddedFont& font);
     void writeOutline(const Document& document, std::string& catalogExtra);
 };
 
@@ -280,14 +207,9 @@ FontUse& PdfWriter::Impl::fontUse(std::uint16_t id)
     const QString key = path + QLatin1Char('#') + QString::number(faceIndex);
     auto it = fontOfFile.constFind(key);
     if (it == fontOfFile.constEnd()) {
-        PdfFont f;
-        f.face = std::make_unique<FontFace>(path, faceIndex);
-        f.objectNumber = newObject();
-        f.resourceName = "F" + std::to_string(fonts.size());
-        const unsigned glyphs = hb_face_get_glyph_count(f.face->face());
-        f.used.assign(glyphs, false);
-        f.unicode.resize(glyphs);
-        fonts.push_back(std::move(f));
+        PdfFont font(path, faceIndex);
+        const int objectNumber = newObject();
+        fonts.push_back({std::move(font), objectNumber, "F" + std::to_string(fonts.size())});
         it = fontOfFile.insert(key, int(fonts.size() - 1));
     }
     use.pdfFont = *it;
@@ -296,9 +218,7 @@ FontUse& PdfWriter::Impl::fontUse(std::uint16_t id)
     return use;
 }
 
-// The show-text operators of a text in an embedded font, for a text matrix scaled to the font
-// size (so that one run serves every size). Glyph advances that differ from the glyph's own width
-// (kerning) and mark offsets are written as adjustments and rises.
+// Each distinct text is shaped once per font (PdfFont::showText) while the cache holds it.
 const std::string& PdfWriter::Impl::shapedRun(int pdfFont, std::uint32_t textId)
 {
     const std::uint64_t key = (std::uint64_t(pdfFont) << 32) | textId;
@@ -307,89 +227,7 @@ const std::string& PdfWriter::Impl::shapedRun(int pdfFont, std::uint32_t textId)
         return found->second;
     if (runs.size() >= kMaxCachedRuns)
         runs.clear();
-
-    PdfFont& font = fonts[size_t(pdfFont)];
-    const QString& text = document->text(textId);
-    hb_buffer_clear_contents(buffer);
-    hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(text.utf16()), int(text.size()), 0,
-                        int(text.size()));
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape(font.face->font(), buffer, nullptr, 0);
-    unsigned count = 0;
-    const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
-
-    // What each glyph reads as: the characters of its cluster, given to the cluster's first glyph.
-    std::vector<unsigned> clusterStarts;
-    clusterStarts.reserve(count);
-    for (unsigned i = 0; i < count; ++i)
-        clusterStarts.push_back(glyphs[i].cluster);
-    std::sort(clusterStarts.begin(), clusterStarts.end());
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned gid = glyphs[i].codepoint;
-        if (gid >= font.used.size())
-            continue;
-        font.used[gid] = true;
-        if (gid == 0 || !font.unicode[gid].isEmpty() || (i > 0 && glyphs[i - 1].cluster == glyphs[i].cluster))
-            continue;
-        const unsigned start = glyphs[i].cluster;
-        const auto next = std::upper_bound(clusterStarts.begin(), clusterStarts.end(), start);
-        const unsigned end = next == clusterStarts.end() ? unsigned(text.size()) : *next;
-        font.unicode[gid] = text.mid(start, end - start);
-    }
-
-    const double perMille = 1000.0 / font.face->unitsPerEm();
-    std::string ops;
-    std::string array;
-    bool inString = false;
-    bool adjusted = false;
-    int rise = 0;
-    long pending = 0; // design units to move right before the next glyph
-    auto closeArray = [&] {
-        if (inString)
-            array += ')';
-        inString = false;
-        if (array.empty())
-            return;
-        if (adjusted) {
-            ops += '[';
-            ops += array;
-            ops += "]TJ";
-        } else {
-            ops += array;
-            ops += "Tj";
-        }
-        array.clear();
-        adjusted = false;
-    };
-    for (unsigned i = 0; i < count; ++i) {
-        const hb_glyph_position_t& pos = positions[i];
-        if (pos.y_offset != rise) {
-            closeArray();
-            rise = pos.y_offset;
-            ops += ' ';
-            appendNum(ops, rise / double(font.face->unitsPerEm()));
-            ops += " Ts ";
-        }
-        pending += pos.x_offset;
-        if (pending != 0) {
-            if (inString)
-                array += ')';
-            inString = false;
-            appendNum(array, -pending * perMille);
-            adjusted = true;
-            pending = 0;
-        }
-        if (!inString)
-            array += '(';
-        inString = true;
-        appendGlyph(array, glyphs[i].codepoint);
-        pending = pos.x_advance - pos.x_offset - font.face->advance(glyphs[i].codepoint);
-    }
-    closeArray();
-    if (rise != 0)
-        ops += " 0 Ts";
-    return runs.emplace(key, std::move(ops)).first->second;
+    return runs.emplace(key, fonts[size_t(pdfFont)].font.showText(document->text(textId), buffer)).first->second;
 }
 
 const PdfImage& PdfWriter::Impl::image(std::uint32_t id)
@@ -431,78 +269,29 @@ const PdfImage& PdfWriter::Impl::image(std::uint32_t id)
     return images.emplace(id, std::move(img)).first->second;
 }
 
-void PdfWriter::Impl::writeFont(PdfFont& font)
+// A font as a Type 0 font over a TrueType CID font, glyph ids for character codes (Identity-H).
+void PdfWriter::Impl::writeFont(const EmbeddedFont& font)
 {
-    const FontFace& face = *font.face;
-    const double perMille = 1000.0 / face.unitsPerEm();
-
-    // The subset keeps the glyph ids, so the page content written earlier stays valid.
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
-    if (!input)
-        throw Error(QStringLiteral("Não foi possível preparar a fonte \"%1\".").arg(face.filePath()));
-    hb_set_t* glyphSet = hb_subset_input_glyph_set(input);
-    QByteArray usedBytes;
-    for (unsigned gid = 0; gid < font.used.size(); ++gid) {
-        if (font.used[gid]) {
-            hb_set_add(glyphSet, gid);
-            usedBytes += char(gid >> 8);
-            usedBytes += char(gid);
-        }
-    }
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-    hb_set_t* dropTables = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (const char* tag : {"GSUB", "GPOS", "GDEF", "kern", "DSIG", "BASE", "JSTF", "MATH", "hdmx", "VDMX", "LTSH"})
-        hb_set_add(dropTables, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
-    hb_face_t* subset = hb_subset_or_fail(face.face(), input);
-    hb_subset_input_destroy(input);
-    if (!subset)
-        throw Error(QStringLiteral("Não foi possível preparar a fonte \"%1\".").arg(face.filePath()));
-    hb_blob_t* blob = hb_face_reference_blob(subset);
-    unsigned length = 0;
-    const char* data = hb_blob_get_data(blob, &length);
+    const PdfFont::Embedding e = font.font.embedding();
     const int fileObj = newObject();
-    writeStream(fileObj, data, length, "/Length1 " + std::to_string(length) + ' ');
-    hb_blob_destroy(blob);
-    hb_face_destroy(subset);
-
-    // A subset is named by a tag of six capitals drawn from its glyphs.
-    const QByteArray digest = QCryptographicHash::hash(usedBytes + face.postScriptName(), QCryptographicHash::Md5);
-    std::string name;
-    for (int i = 0; i < 6; ++i)
-        name += char('A' + std::uint8_t(digest[i]) % 26);
-    name += '+';
-    name += face.postScriptName().toStdString();
-
-    hb_blob_t* headBlob = hb_face_reference_table(face.face(), HB_TAG('h', 'e', 'a', 'd'));
-    unsigned headLength = 0;
-    const char* headData = hb_blob_get_data(headBlob, &headLength);
-    const QByteArray head(headData, qsizetype(headLength));
-    hb_blob_destroy(headBlob);
-    hb_position_t ascender = 0;
-    hb_position_t descender = 0;
-    hb_position_t capHeight = 0;
-    hb_ot_metrics_get_position(face.font(), HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascender);
-    hb_ot_metrics_get_position(face.font(), HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descender);
-    if (!hb_ot_metrics_get_position(face.font(), HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight))
-        capHeight = ascender;
-    const float italicAngle = hb_style_get_value(face.font(), HB_STYLE_TAG_SLANT_ANGLE);
+    writeStream(fileObj, e.fontFile.data(), e.fontFile.size(), "/Length1 " + std::to_string(e.fontFile.size()) + ' ');
 
     const int descriptorObj = newObject();
     beginObject(descriptorObj);
-    out += "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(italicAngle != 0 ? 32 + 64 : 32);
+    out += "<< /Type /FontDescriptor /FontName /" + e.baseFont + " /Flags " + std::to_string(e.flags);
     out += " /FontBBox [";
-    for (int offset : {36, 38, 40, 42}) {
-        appendNum(out, readInt16(head, offset) * perMille);
+    for (double v : e.box) {
+        appendNum(out, v);
         out += ' ';
     }
     out += "] /ItalicAngle ";
-    appendNum(out, italicAngle);
+    appendNum(out, e.italicAngle);
     out += " /Ascent ";
-    appendNum(out, ascender * perMille);
+    appendNum(out, e.ascent);
     out += " /Descent ";
-    appendNum(out, descender * perMille);
+    appendNum(out, e.descent);
     out += " /CapHeight ";
-    appendNum(out, capHeight * perMille);
+    appendNum(out, e.capHeight);
     out += " /StemV 80 /FontFile2 ";
     appendRef(out, fileObj);
     out += " >>";
@@ -510,55 +299,19 @@ void PdfWriter::Impl::writeFont(PdfFont& font)
 
     const int cidFontObj = newObject();
     beginObject(cidFontObj);
-    out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+    out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + e.baseFont
            + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
     appendRef(out, descriptorObj);
     out += " /CIDToGIDMap /Identity /W [";
-    for (unsigned gid = 0; gid < font.used.size();) {
-        if (!font.used[gid]) {
-            ++gid;
-            continue;
-        }
-        appendInt(out, gid);
-        out += " [";
-        for (; gid < font.used.size() && font.used[gid]; ++gid) {
-            appendNum(out, face.advance(gid) * perMille);
-            out += ' ';
-        }
-        out += "]\n";
-    }
+    out += e.widths;
     out += "] >>";
     endObject();
 
-    std::string cmap =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<unsigned> mapped;
-    for (unsigned gid = 1; gid < font.unicode.size(); ++gid)
-        if (font.used[gid] && !font.unicode[gid].isEmpty())
-            mapped.push_back(gid);
-    for (std::size_t i = 0; i < mapped.size(); i += 100) {
-        const std::size_t n = std::min<std::size_t>(100, mapped.size() - i);
-        appendInt(cmap, qint64(n));
-        cmap += " beginbfchar\n";
-        for (std::size_t k = i; k < i + n; ++k) {
-            cmap += '<';
-            appendHex16(cmap, mapped[k]);
-            cmap += "> <";
-            for (QChar c : font.unicode[mapped[k]])
-                appendHex16(cmap, c.unicode());
-            cmap += ">\n";
-        }
-        cmap += "endbfchar\n";
-    }
-    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     const int toUnicodeObj = newObject();
-    writeStream(toUnicodeObj, cmap.data(), cmap.size());
+    writeStream(toUnicodeObj, e.toUnicode.data(), e.toUnicode.size());
 
     beginObject(font.objectNumber);
-    out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
+    out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + e.baseFont + " /Encoding /Identity-H /DescendantFonts [";
     appendRef(out, cidFontObj);
     out += "] /ToUnicode ";
     appendRef(out, toUnicodeObj);
@@ -811,12 +564,12 @@ void PdfWriter::writePage(const Document& document, int pageIndex)
 void PdfWriter::finish(const Document& document)
 {
     std::string& out = d->out;
-    for (PdfFont& font : d->fonts)
+    for (const EmbeddedFont& font : d->fonts)
         d->writeFont(font);
 
     d->beginObject(kResourcesObj);
     out += "<< /ProcSet [/PDF /Text /ImageC] /Font <<";
-    for (const PdfFont& font : d->fonts) {
+    for (const EmbeddedFont& font : d->fonts) {
         out += " /" + font.resourceName + ' ';
         appendRef(out, font.objectNumber);
     }

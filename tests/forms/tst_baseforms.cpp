@@ -1,5 +1,6 @@
 // Base forms: Esc and Enter handling, active-form bookkeeping, and title-click ordering of a grid's
 // query through the marker lines.
+#include "forms/QueryOrder.h"
 #include "forms/QueryTableModel.h"
 #include "forms/TF_Consult_Form5.h"
 #include "forms/TF_Single_Form5.h"
@@ -183,7 +184,7 @@ private slots:
 
         // A double quote inside a field name is doubled, so the name stays one identifier.
         query.setSql({QStringLiteral("select n as \"x\"\"y\" from t")});
-        TF_Consult_Form5::orderQueryBy(query, QStringLiteral("x\"y"));
+        korva::orderQueryBy(query, QStringLiteral("x\"y"));
         QCOMPARE(query.sql().last(), QStringLiteral("ORDER BY \"x\"\"y\""));
         QVERIFY(query.isOpen());
     }

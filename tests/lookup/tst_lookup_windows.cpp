@@ -1,7 +1,7 @@
 // The lookup dialogs and base forms as a user sees them: where they open, grids whose columns show
 // their data on one line, toolbar buttons that never take the focus and look disabled when they are,
 // and the grid text of the translation file.
-#include "lookup/LookupCommon.h"
+#include "forms/QueryGrid.h"
 #include "forms/QueryTableModel.h"
 #include "forms/TF_Consult_Form5.h"
 #include "lookup/TF_PesquisaGlobal.h"
@@ -322,7 +322,7 @@ private slots:
         module.loadTranslation(path);
 
         TF_PesquisaGlobal5Report dialog(*session);
-        auto* grid = static_cast<LookupGrid*>(dialog.DBGrid1);
+        auto* grid = static_cast<QueryGrid*>(dialog.DBGrid1);
         QString shown;
         whenShown(&dialog, [&] {
             QTest::qWait(30);

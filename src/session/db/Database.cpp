@@ -10,18 +10,6 @@
 
 namespace korva {
 
-namespace {
-QString driverForUrl(const QString& url)
-{
-    if (url.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
-        return QStringLiteral("QSQLITE");
-    if (url.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive)
-        || url.startsWith(QLatin1String("postgres:"), Qt::CaseInsensitive))
-        return QStringLiteral("QPSQL");
-    return {};
-}
-} // namespace
-
 Database::Database(QObject* parent)
     : QObject(parent)
 {
@@ -96,7 +84,7 @@ void Database::open()
 
     QString url = configuredUrl();
 
-    if (driverForUrl(url) == QLatin1String("QPSQL")) {
+    if (const Dialect* dialect = Dialect::forUrl(url); dialect && dialect->logsIn()) {
         QString user = paramValue(QStringLiteral("USER NAME"));
         if (user.isEmpty())
             user = Settings::databaseUser();
@@ -197,12 +185,10 @@ const Dialect& Database::dialect()
 {
     if (connected())
         return Dialect::forDriver(m_db.driverName());
-    const QString url = configuredUrl();
-    const QString driver = driverForUrl(url);
-    if (driver.isEmpty())
-        throw DatabaseError(QStringLiteral("Tipo de banco de dados desconhecido para %1 (use sqlite:PASTA ou postgresql://...)")
-                                .arg(m_databaseName));
-    return Dialect::forDriver(driver);
+    if (const Dialect* dialect = Dialect::forUrl(configuredUrl()))
+        return *dialect;
+    throw DatabaseError(QStringLiteral("Tipo de banco de dados desconhecido para %1 (use sqlite:PASTA ou postgresql://...)")
+                            .arg(m_databaseName));
 }
 
 void Database::registerDataSet(Query* query)
@@ -223,7 +209,8 @@ void Database::beforeStatement(Query* running)
 {
     // SQLite keeps any number of statements pending on one connection; PostgreSQL's row-by-row
     // mode allows one, and a new statement would discard what the other has not read yet.
-    if (m_db.driverName() != QLatin1String("QPSQL"))
+    const Dialect* dialect = Dialect::find(m_db.driverName());
+    if (!dialect || !dialect->oneResultAtATime())
         return;
     const QList<QPointer<Query>> queries = m_dataSets;
     for (const QPointer<Query>& query : queries) {

@@ -6,7 +6,6 @@
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
-#include "session/db/PgConnection.h"
 #include "session/db/SqlErrorText.h"
 #include "session/db/StatementRewriter.h"
 
@@ -17,9 +16,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
-
-#include <sqlite3.h>
 
 #include <climits>
 #include <cmath>
@@ -40,15 +36,10 @@ namespace {
 
 // The failure of a statement or of a fetch on `connection`. A server that went away is named as such:
 // the driver's own text for it is often empty or only a generic one.
-DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection, Language language)
+DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& connection, const Dialect& dialect,
+                               Language language)
 {
-    // The server's own word that it ends the session (terminated, shut down, crashed, a connection
-    // failure) may arrive before the client library has seen the socket close.
-    const QString state = error.nativeErrorCode();
-    const bool serverEndsSession = connection.driverName() == QLatin1String("QPSQL")
-        && (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
-            || state == QLatin1String("57P03"));
-    if (!serverEndsSession && !pg::serverConnectionLost(connection))
+    if (!dialect.endsSession(error) && !dialect.serverConnectionLost(connection))
         return DatabaseError(sqlErrorText(error));
     QString driverText = error.databaseText().trimmed();
     if (driverText.isEmpty())
@@ -92,27 +83,6 @@ QDateTime toDateTime(const QVariant& value)
     }
 }
 
-// The embedded database keeps dates and times as text and its driver reports such a column as text.
-// A column declared as a date, a timestamp or a time is read as one, as the server database returns it.
-QMetaType::Type sqliteDeclaredDateType(const QSqlQuery& query, int column)
-{
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return QMetaType::UnknownType;
-    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
-    const char* declared = statement ? sqlite3_column_decltype(statement, column) : nullptr;
-    if (!declared)
-        return QMetaType::UnknownType;
-    const QByteArray type = QByteArray(declared).trimmed().toUpper();
-    if (type == "DATE")
-        return QMetaType::QDate;
-    if (type.startsWith("TIMESTAMP") || type == "DATETIME")
-        return QMetaType::QDateTime;
-    if (type == "TIME")
-        return QMetaType::QTime;
-    return QMetaType::UnknownType;
-}
-
 // A date, date-time or time of day written as text; text that is not one stays as it is, so nothing
 // is lost.
 QVariant dateFromText(const QVariant& value, QMetaType::Type type)
@@ -134,39 +104,6 @@ QVariant dateFromText(const QVariant& value, QMetaType::Type type)
 
 // Values read as numbers without going through their text.
 bool isNumericType(int id) { return isNumberType(id) || id == QMetaType::Bool; }
-
-bool isTextType(int id) { return id == QMetaType::QString || id == QMetaType::QChar; }
-
-// A bound value as PostgreSQL reads it inside a statement's text (the driver sends bound values this
-// way too, in EXECUTE). The driver would write a text as '...' and double its backslashes or not by
-// what standard_conforming_strings was when the connection opened; a host that turns the setting off
-// afterwards (or back on) would see a typed \' end the literal early. Texts are therefore written by
-// the dialect, in a form read alike under either setting; every other type as the driver writes it
-// (numbers, dates and times carry no quote or backslash, and libpq escapes byte arrays by the setting
-// the server last reported).
-QString postgresLiteral(const QSqlDriver* driver, const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("NULL");
-    if (isTextType(value.metaType().id()))
-        return Dialect::forDriver(QStringLiteral("QPSQL")).textLiteral(value.toString());
-    QSqlField field(QString(), value.metaType());
-    field.setValue(value);
-    return driver->formatValue(field);
-}
-
-// The column's name as SQLite reports it. The driver drops every double quote from the names it
-// reports, so a column titled x"y would be ordered by (and searched in) "xy", which SQLite takes for a
-// text constant when no column has that name.
-QString sqliteColumnName(const QSqlQuery& query, int column)
-{
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return {};
-    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
-    const void* name = statement ? sqlite3_column_name16(statement, column) : nullptr;
-    return name ? QString::fromUtf16(static_cast<const char16_t*>(name)) : QString();
-}
 
 // Names of the statements this process prepares on PostgreSQL: unique per process, so that they meet
 // neither each other nor those of the host on a shared connection.
@@ -357,17 +294,16 @@ QSqlQuery& Query::run()
     // Other statements on this connection must not lose the rows they have not read yet.
     db->beforeStatement(this);
 
-    const bool postgres = connection.driverName() == QLatin1String("QPSQL");
+    const Dialect& dialect = db->dialect();
     RewrittenStatement statement;
-    if (postgres && m_stopOnClose) {
-        const QSqlDriver* driver = connection.driver();
+    if (m_stopOnClose && dialect.stopsStatementsAtServer()) {
+        const QSqlDriver& driver = *connection.driver();
         statement.text = inlineNamedParameters(
-            sqlText(), [&](const QString& name) { return postgresLiteral(driver, m_params.value(name)); }, true);
+            sqlText(), [&](const QString& name) { return dialect.valueLiteral(driver, m_params.value(name)); }, true);
     } else {
-        statement = rewriteNamedParameters(sqlText(), postgres ? PlaceholderStyle::Dollar : PlaceholderStyle::QuestionMark,
-                                           true);
+        statement = rewriteNamedParameters(sqlText(), dialect.placeholderStyle(), true);
     }
-    m_mayCancel = m_stopOnClose && pg::isIdle(connection);
+    m_mayCancel = m_stopOnClose && dialect.canStopStatement(connection);
 
     if (statement.names.isEmpty()) {
         // Nothing to bind: sent as it is. (PostgreSQL cannot prepare utility statements such as SET ROLE.)
@@ -377,17 +313,18 @@ QSqlQuery& Query::run()
         }
         m_preparedText.clear();
         m_preparedConnection = connection.connectionName();
+        m_dialect = &dialect;
         m_preparedNames.clear();
         if (!m_query->exec(statement.text)) {
-            const DatabaseError failure = statementFailure(m_query->lastError(), connection, m_session.language());
+            const DatabaseError failure = statementFailure(m_query->lastError(), connection, dialect, m_session.language());
             m_query->finish();
             throw failure;
         }
         return *m_query;
     }
 
-    if (postgres)
-        return executePrepared(connection, statement);
+    if (dialect.writesValuesIntoStatements())
+        return executePrepared(connection, dialect, statement);
 
     if (!m_query || m_preparedText != statement.text || m_preparedConnection != connection.connectionName()) {
         m_query.reset();
@@ -395,10 +332,11 @@ QSqlQuery& Query::run()
         auto query = std::make_unique<QSqlQuery>(connection);
         query->setForwardOnly(true);
         if (!query->prepare(statement.text))
-            throw statementFailure(query->lastError(), connection, m_session.language());
+            throw statementFailure(query->lastError(), connection, dialect, m_session.language());
         m_query = std::move(query);
         m_preparedText = statement.text;
         m_preparedConnection = connection.connectionName();
+        m_dialect = &dialect;
         m_preparedNames = statement.names;
     } else {
         m_query->finish();
@@ -406,23 +344,22 @@ QSqlQuery& Query::run()
 
     for (int i = 0; i < m_preparedNames.size(); ++i) {
         const QVariant value = m_params.value(m_preparedNames.at(i));
-        // Bound as UTF-16, a lone surrogate is joined with the next unit when SQLite converts the text.
-        if (isTextType(value.metaType().id()) && loneSurrogateAt(value.toString()) >= 0)
-            requireStatementText(value.toString());
+        dialect.requireBindable(value);
         m_query->bindValue(i, value.isValid() ? value : QVariant());
     }
     if (!m_query->exec()) {
-        const DatabaseError failure = statementFailure(m_query->lastError(), connection, m_session.language());
+        const DatabaseError failure = statementFailure(m_query->lastError(), connection, dialect, m_session.language());
         m_query->finish();
         throw failure;
     }
     return *m_query;
 }
 
-QSqlQuery& Query::executePrepared(const QSqlDatabase& connection, const RewrittenStatement& statement)
+QSqlQuery& Query::executePrepared(const QSqlDatabase& connection, const Dialect& dialect,
+                                  const RewrittenStatement& statement)
 {
     // PREPARE and EXECUTE written here rather than by the driver, which would write the values of
-    // EXECUTE itself (see postgresLiteral). Re-preparing costs a round trip for the old statement's
+    // EXECUTE itself (see Dialect::valueLiteral). Re-preparing costs a round trip for the old statement's
     // DEALLOCATE and one for the PREPARE; each first execution of a prepared statement is planned for
     // the values it is given.
     if (!m_query || m_planEachOpen || m_preparedText != statement.text
@@ -434,29 +371,30 @@ QSqlQuery& Query::executePrepared(const QSqlDatabase& connection, const Rewritte
         query->setForwardOnly(true);
         const QString name = nextStatementName();
         if (!query->exec(QStringLiteral("PREPARE ") + name + QStringLiteral(" AS ") + statement.text))
-            throw failureOf(*query, connection);
+            throw failureOf(*query, connection, dialect);
         query->finish();
         m_query = std::move(query);
         m_preparedText = statement.text;
         m_preparedName = name;
         m_preparedConnection = connection.connectionName();
+        m_dialect = &dialect;
         m_preparedNames = statement.names;
     } else {
         m_query->finish();
     }
 
-    const QSqlDriver* driver = connection.driver();
+    const QSqlDriver& driver = *connection.driver();
     QStringList values;
     values.reserve(m_preparedNames.size());
     for (const QString& name : std::as_const(m_preparedNames))
-        values.append(postgresLiteral(driver, m_params.value(name)));
+        values.append(dialect.valueLiteral(driver, m_params.value(name)));
     if (!m_query->exec(QStringLiteral("EXECUTE ") + m_preparedName + QStringLiteral(" (")
                        + values.join(QStringLiteral(", ")) + QLatin1Char(')')))
-        throw failureOf(*m_query, connection);
+        throw failureOf(*m_query, connection, dialect);
     return *m_query;
 }
 
-DatabaseError Query::failureOf(QSqlQuery& query, const QSqlDatabase& connection) const
+DatabaseError Query::failureOf(QSqlQuery& query, const QSqlDatabase& connection, const Dialect& dialect) const
 {
     // The statement's results are read to their end first (the driver does so when it lets a result
     // go): a server that ends the session sends its error and closes, and only reading on shows the
@@ -464,7 +402,7 @@ DatabaseError Query::failureOf(QSqlQuery& query, const QSqlDatabase& connection)
     const QSqlError error = query.lastError();
     query = QSqlQuery(connection);
     query.setForwardOnly(true);
-    return statementFailure(error, connection, m_session.language());
+    return statementFailure(error, connection, dialect, m_session.language());
 }
 
 void Query::deallocateStatement()
@@ -473,7 +411,7 @@ void Query::deallocateStatement()
         return;
     const QString name = std::exchange(m_preparedName, QString());
     const QSqlDatabase connection = QSqlDatabase::database(m_preparedConnection, false);
-    if (!connection.isValid() || !connection.isOpen() || pg::serverConnectionLost(connection))
+    if (!connection.isValid() || !connection.isOpen() || m_dialect->serverConnectionLost(connection))
         return;
     if (m_query)
         m_query->finish();
@@ -492,14 +430,13 @@ void Query::open()
     m_labels.clear();
     m_fieldTypes.clear();
     const QSqlRecord record = query.record();
-    const bool sqlite = query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite;
     for (int i = 0; i < record.count(); ++i) {
-        const QString sqliteName = sqlite ? sqliteColumnName(query, i) : QString();
-        m_fieldNames.push_back(sqliteName.isNull() ? record.fieldName(i) : sqliteName);
+        const QString name = m_dialect->columnName(query, i);
+        m_fieldNames.push_back(name.isNull() ? record.fieldName(i) : name);
         m_labels.push_back(QString());
-        const QMetaType::Type declaredDate = sqlite ? sqliteDeclaredDateType(query, i) : QMetaType::UnknownType;
-        m_fieldTypes.push_back(declaredDate != QMetaType::UnknownType ? declaredDate
-                                                                      : QMetaType::Type(record.field(i).metaType().id()));
+        const QMetaType::Type declared = m_dialect->declaredColumnType(query, i);
+        m_fieldTypes.push_back(declared != QMetaType::UnknownType ? declared
+                                                                  : QMetaType::Type(record.field(i).metaType().id()));
     }
     m_rows.clear();
     m_base = 0;
@@ -528,7 +465,7 @@ void Query::close()
 {
     const bool wasOpen = m_open;
     if (m_open && !m_done && m_mayCancel)
-        pg::cancelRunning(QSqlDatabase::database(m_preparedConnection, false));
+        m_dialect->stopStatement(QSqlDatabase::database(m_preparedConnection, false));
     m_mayCancel = false;
     if (m_query)
         m_query->finish();
@@ -557,6 +494,7 @@ void Query::releaseStatement()
     m_query.reset();
     m_preparedText.clear();
     m_preparedConnection.clear();
+    m_dialect = nullptr;
     m_preparedNames.clear();
     if (m_boundDatabase)
         m_boundDatabase->unregisterDataSet(this);
@@ -572,10 +510,10 @@ bool Query::fetchRow()
         const QSqlError error = m_query->lastError();
         // A result cut short by a server that went away must not pass for its end.
         const QSqlDatabase connection = QSqlDatabase::database(m_preparedConnection, false);
-        const bool lost = pg::serverConnectionLost(connection);
+        const bool lost = m_dialect->serverConnectionLost(connection);
         m_query->finish();
         if (error.isValid() || lost)
-            throw statementFailure(error, connection, m_session.language());
+            throw statementFailure(error, connection, *m_dialect, m_session.language());
         return false;
     }
     const int count = fieldCount();

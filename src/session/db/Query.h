@@ -22,6 +22,7 @@ namespace korva {
 
 class Database;
 class DatabaseError;
+class Dialect;
 class Query;
 class Session;
 struct RewrittenStatement;
@@ -157,9 +158,10 @@ private:
     QVariant currentValue(int index) const;
     bool fetchRow();
     QSqlQuery& run(); // resolves, prepares (or reuses), binds and executes; throws DatabaseError
-    QSqlQuery& executePrepared(const QSqlDatabase& connection, const RewrittenStatement& statement);
-    void deallocateStatement(); // PostgreSQL: frees the statement prepared under m_preparedName
-    DatabaseError failureOf(QSqlQuery& query, const QSqlDatabase& connection) const;
+    // Prepares and executes as SQL, the values written in by the dialect.
+    QSqlQuery& executePrepared(const QSqlDatabase& connection, const Dialect& dialect, const RewrittenStatement& statement);
+    void deallocateStatement(); // frees the statement prepared as SQL under m_preparedName
+    DatabaseError failureOf(QSqlQuery& query, const QSqlDatabase& connection, const Dialect& dialect) const;
     void bindTo(Database* db);
 
     Session& m_session;
@@ -169,7 +171,8 @@ private:
     QPointer<Database> m_boundDatabase;
     QString m_preparedText;
     QString m_preparedConnection;
-    QString m_preparedName; // PostgreSQL: the server-side name of the prepared statement
+    const Dialect* m_dialect = nullptr; // of m_preparedConnection
+    QString m_preparedName; // prepared as SQL: the server-side name of the statement
     QStringList m_preparedNames;
     bool m_open = false;
     mutable bool m_done = true;

@@ -4,56 +4,23 @@
 #include <QHash>
 #include <QStringList>
 
-#include "controls/WaitCursor.h"
 #include "forms/StatementText.h"
 
 class QAction;
-class QKeyEvent;
-class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
-class QVBoxLayout;
+class QTableView;
 class QToolButton;
+class QVBoxLayout;
 
 namespace korva {
 class Query;
 class QueryTableModel;
 class Session;
-}
-
-#include <QTableView>
-
-namespace korva {
-
-// The lookup dialogs' grid. Reads more rows when its last row comes into view, judged on a visible
-// column (the view's own check looks at column 0, which these grids may hide), and when the cursor
-// moves past the last row read.
-class LookupGrid : public QTableView {
-    Q_OBJECT
-public:
-    LookupGrid(Session& session, QWidget* parent = nullptr);
-
-    // The notice an empty grid shows: the grid text "sGridNoDataInfo" of the translation file, else
-    // the built-in text of the session's language.
-    QString noticeText() const;
-    // The notice on screen now: empty while the grid has rows.
-    QString noticeShown() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void updateGeometries() override;
-    void verticalScrollbarValueChanged(int value) override;
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-
-private:
-    void fetchWhileLastRowVisible();
-
-    Session& m_session;
-};
-
 } // namespace korva
 
 // Style of a lookup dialog: the list alone, or the list with the search panel.

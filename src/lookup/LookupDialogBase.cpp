@@ -1,123 +1,32 @@
-#include "lookup/LookupCommon.h"
+#include "lookup/LookupDialogBase.h"
 
 #include "controls/GridLayout.h"
 #include "controls/KeyPreview.h"
+#include "controls/MenuKit.h"
 #include "controls/ToolBarKit.h"
+#include "controls/WaitCursor.h"
 #include "controls/WindowPlacement.h"
-#include "forms/QueryTableModel.h"
-#include "session/Session.h"
 #include "core/Errors.h"
-#include "core/Language.h"
+#include "forms/QueryGrid.h"
+#include "forms/QueryOrder.h"
+#include "forms/QueryTableModel.h"
 #include "session/ExceptionHook.h"
+#include "session/Session.h"
 #include "session/db/Query.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QRadioButton>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korva {
-
-LookupGrid::LookupGrid(Session& session, QWidget* parent)
-    : QTableView(parent)
-    , m_session(session)
-{
-}
-
-QString LookupGrid::noticeText() const
-{
-    const QString builtIn = inLanguage(m_session.language(), "<Nenhum dado para exibir>", "<No hay datos para mostrar>",
-                                       "<No data to display>");
-    return m_session.gridText(QStringLiteral("sGridNoDataInfo"), builtIn);
-}
-
-QString LookupGrid::noticeShown() const
-{
-    return model() && model()->columnCount() > 0 && model()->rowCount() == 0 ? noticeText() : QString();
-}
-
-void LookupGrid::paintEvent(QPaintEvent* event)
-{
-    QTableView::paintEvent(event);
-    const QString notice = noticeShown();
-    if (notice.isEmpty())
-        return;
-    QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(viewport()->rect().adjusted(4, 8, -4, 0), Qt::AlignHCenter | Qt::AlignTop, notice);
-}
-
-void LookupGrid::fetchWhileLastRowVisible()
-{
-    QAbstractItemModel* m = model();
-    if (!m)
-        return;
-    int column = 0;
-    while (column < m->columnCount() && isColumnHidden(column))
-        ++column;
-    // Bounded: each pass reads one batch, and stops once the last row is below the viewport.
-    for (int pass = 0; pass < 64 && m->canFetchMore(QModelIndex()); ++pass) {
-        const int last = m->rowCount() - 1;
-        if (last >= 0 && column < m->columnCount()) {
-            if (rowViewportPosition(last) > viewport()->height())
-                return;
-        }
-        const int before = m->rowCount();
-        m->fetchMore(QModelIndex());
-        if (m->rowCount() == before)
-            return;
-    }
-}
-
-void LookupGrid::updateGeometries()
-{
-    QTableView::updateGeometries();
-    fetchWhileLastRowVisible();
-}
-
-void LookupGrid::verticalScrollbarValueChanged(int value)
-{
-    QTableView::verticalScrollbarValueChanged(value);
-    fetchWhileLastRowVisible();
-}
-
-QModelIndex LookupGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
-{
-    QAbstractItemModel* m = model();
-    if (m && m->canFetchMore(QModelIndex())) {
-        const bool down = cursorAction == MoveDown || cursorAction == MoveNext || cursorAction == MovePageDown;
-        if (cursorAction == MoveEnd) {
-            while (m->canFetchMore(QModelIndex()))
-                m->fetchMore(QModelIndex());
-        } else if (down) {
-            const int step = cursorAction == MovePageDown
-                ? qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()))
-                : 1;
-            if (currentIndex().row() + step >= m->rowCount())
-                m->fetchMore(QModelIndex());
-        }
-    }
-    return QTableView::moveCursor(cursorAction, modifiers);
-}
-
-namespace {
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption)
-{
-    QToolButton* button = toolbar::speedButton(parent, QLatin1String(name), caption, QString());
-    button->setMinimumSize(60, 26);
-    return button;
-}
-} // namespace
 
 LookupDialogBase::LookupDialogBase(Session& session, QWidget* owner, const Options& options)
     : QDialog(owner)
@@ -144,12 +53,12 @@ LookupDialogBase::LookupDialogBase(Session& session, QWidget* owner, const Optio
     auto* toolbarRow = new QHBoxLayout(ToolBar2);
     toolbarRow->setContentsMargins(0, 0, 0, 0);
     toolbarRow->setSpacing(0);
-    B_OK = toolButton(ToolBar2, "B_OK", QStringLiteral("&OK"));
-    B_Cancela = toolButton(ToolBar2, "B_Cancela", QStringLiteral("&Cancela"));
+    B_OK = toolbar::speedButton(ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    B_Cancela = toolbar::speedButton(ToolBar2, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
     toolbarRow->addWidget(B_OK);
     toolbarRow->addWidget(B_Cancela);
     toolbarRow->addWidget(toolbar::divider(ToolBar2, QStringLiteral("ToolButton1"), 8));
-    B_Tabela = toolButton(ToolBar2, "B_Tabela", QStringLiteral("&Tabela"));
+    B_Tabela = toolbar::speedButton(ToolBar2, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
     B_Tabela->setHidden(true);
 
     Panel1 = new QFrame(this);
@@ -182,7 +91,7 @@ LookupDialogBase::LookupDialogBase(Session& session, QWidget* owner, const Optio
     panelRow->addWidget(Word_Search, 1);
 
     if (options.searchButtonInToolbar) {
-        B_Localiza = toolButton(ToolBar2, "B_Localiza", options.searchCaption);
+        B_Localiza = toolbar::speedButton(ToolBar2, QStringLiteral("B_Localiza"), options.searchCaption, QString());
         B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
         toolbarRow->addWidget(B_Localiza);
     } else {
@@ -194,6 +103,8 @@ LookupDialogBase::LookupDialogBase(Session& session, QWidget* owner, const Optio
     }
     toolbarRow->addWidget(B_Tabela);
     toolbarRow->addStretch(1);
+    for (QToolButton* button : ToolBar2->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        button->setMinimumSize(60, 26);
     toolbarColumn->addWidget(ToolBar2);
     toolbarColumn->addWidget(toolbar::bevel(Panel_ToolBar, QStringLiteral("Bevel_Panel")));
 
@@ -202,7 +113,7 @@ LookupDialogBase::LookupDialogBase(Session& session, QWidget* owner, const Optio
     caseRow->addWidget(RadioIdentico);
     caseRow->addStretch(1);
 
-    DBGrid1 = new LookupGrid(session, this);
+    DBGrid1 = new QueryGrid(session, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(model);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -220,26 +131,20 @@ LookupDialogBase::LookupDialogBase(Session& session, QWidget* owner, const Optio
     m_mainLayout->addWidget(Panel1);
     m_mainLayout->addWidget(DBGrid1, 1);
 
+    // The shortcuts are dispatched by the dialog itself (previewKey), menu by menu.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(options.searchCaption);
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    Pesquisar1 = menu::item(PopupMenu1, QStringLiteral("Pesquisar1"), options.searchCaption, QKeySequence(Qt::Key_F3),
+                            Qt::WidgetShortcut);
     PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    OK1 = menu::item(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return),
+                     Qt::WidgetShortcut);
+    Cancela1 = menu::item(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"),
+                          QKeySequence(Qt::Key_Escape), Qt::WidgetShortcut);
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
-    // The shortcuts are dispatched by the dialog itself (eventFilter), menu by menu.
-    for (QAction* action : {Pesquisar1, OK1, Cancela1, Localizar1})
-        action->setShortcutContext(Qt::WidgetShortcut);
+    Localizar1 = menu::item(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
+                            QKeySequence(Qt::Key_Return), Qt::WidgetShortcut);
 
     setPopupMenu(this, PopupMenu1);
     setPopupMenu(DBGrid1, PopupMenu1);
@@ -347,13 +252,8 @@ void LookupDialogBase::enableTitleSort()
 
 void LookupDialogBase::DBGrid1TitleClick(int column)
 {
-    if (!Query->isOpen() || column < 0 || column >= Query->fieldCount())
-        return;
-    WaitCursor wait;
-    QStringList lines = Query->sql();
-    statement::replaceOrderBlock(lines, statement::orderByLine(Query->fieldName(column)));
-    Query->setSql(lines);
-    Query->open();
+    if (korva::Query* query = QueryTableModel::queryAt(DBGrid1, column))
+        orderQueryBy(*query, query->fieldName(column));
 }
 
 void LookupDialogBase::acceptSingleMatch()
