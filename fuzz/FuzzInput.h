@@ -17,10 +17,7 @@ public:
 
     bool empty() const { return m_pos >= m_size; }
 
-    std::uint8_t byte()
-    {
-        return m_pos < m_size ? m_data[m_pos++] : 0;
-    }
+    std::uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
 
     // A text of up to `maxLength` UTF-16 units, its length taken from the next byte. Bytes are read in
     // pairs so that any code unit, lone surrogates and NUL included, can come up.
@@ -44,7 +41,8 @@ public:
     // The rest of the bytes as UTF-8 (invalid sequences become replacement characters).
     QString rest()
     {
-        const QString result = QString::fromUtf8(reinterpret_cast<const char*>(m_data + m_pos), qsizetype(m_size - m_pos));
+        const QString result =
+            QString::fromUtf8(reinterpret_cast<const char*>(m_data + m_pos), qsizetype(m_size - m_pos));
         m_pos = m_size;
         return result;
     }

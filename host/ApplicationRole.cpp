@@ -24,7 +24,8 @@ bool roleExists(QSqlDatabase& db, const QString& role)
 
 bool mayCreateRoles(QSqlDatabase& db)
 {
-    return scalar(db, QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool();
+    return scalar(db, QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user"))
+        .toBool();
 }
 
 } // namespace
@@ -81,8 +82,10 @@ void joinApplicationRole(QSqlDatabase& db, const QString& role)
     // owner gets the membership from the administrator, if it needs it at all.
     if (!mayCreateRoles(db))
         return;
-    execOnRoles(db, QStringLiteral("GRANT %1 TO %2")
-                        .arg(quotedRole(db, role), scalar(db, QStringLiteral("SELECT quote_ident(current_user)")).toString()));
+    execOnRoles(
+        db,
+        QStringLiteral("GRANT %1 TO %2")
+            .arg(quotedRole(db, role), scalar(db, QStringLiteral("SELECT quote_ident(current_user)")).toString()));
 }
 
 } // namespace detail
@@ -96,12 +99,18 @@ QStringList administratorStatements(QSqlDatabase& db, const QString& application
         return statements;
     const bool roleExists = detail::roleExists(db, applicationRole);
     if (!roleExists)
-        statements << detail::scalar(db, QStringLiteral("SELECT format('CREATE ROLE %I NOLOGIN;', ?::text)"), {applicationRole}).toString();
+        statements << detail::scalar(db, QStringLiteral("SELECT format('CREATE ROLE %I NOLOGIN;', ?::text)"),
+                                     {applicationRole})
+                          .toString();
     for (const QString& user : erpUsers) {
         if (roleExists && detail::roleExists(db, user)
-            && detail::scalar(db, QStringLiteral("SELECT pg_has_role(?::name, ?::name, 'MEMBER')"), {user, applicationRole}).toBool())
+            && detail::scalar(db, QStringLiteral("SELECT pg_has_role(?::name, ?::name, 'MEMBER')"),
+                              {user, applicationRole})
+                   .toBool())
             continue;
-        statements << detail::scalar(db, QStringLiteral("SELECT format('GRANT %I TO %I;', ?::text, ?::text)"), {applicationRole, user}).toString();
+        statements << detail::scalar(db, QStringLiteral("SELECT format('GRANT %I TO %I;', ?::text, ?::text)"),
+                                     {applicationRole, user})
+                          .toString();
     }
     return statements;
 }

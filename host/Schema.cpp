@@ -48,10 +48,8 @@ const Table kTables[] = {
     {"korva_pcp", "lote_entrada",
      "id_lote_entrada INTEGER PRIMARY KEY, id_pallet INTEGER NOT NULL, expedido INTEGER NOT NULL DEFAULT 0, "
      "cancelado INTEGER NOT NULL DEFAULT 0, quantidade INTEGER"},
-    {"korva_ven", "produto",
-     "sequencial_produto INTEGER PRIMARY KEY, descricao TEXT NOT NULL"},
-    {"korva_fis", "empresa",
-     "codigo_empresa INTEGER PRIMARY KEY, razao_social TEXT NOT NULL, logotipo BLOB"},
+    {"korva_ven", "produto", "sequencial_produto INTEGER PRIMARY KEY, descricao TEXT NOT NULL"},
+    {"korva_fis", "empresa", "codigo_empresa INTEGER PRIMARY KEY, razao_social TEXT NOT NULL, logotipo BLOB"},
 };
 
 const char* const kInconsistencyColumns =
@@ -96,19 +94,26 @@ const Pattern kPatterns[] = {
     {"%not null constraint%", "Campo obrigatório não informado."},
     {"%violates not-null%", "Campo obrigatório não informado."},
     {"%ora-03113%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
-    {"%server closed the connection%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
-    {"%could not connect to server%", "Não foi possível conectar ao banco de dados. Verifique a rede e tente novamente."},
+    {"%server closed the connection%",
+     "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%could not connect to server%",
+     "Não foi possível conectar ao banco de dados. Verifique a rede e tente novamente."},
     {"%database is locked%", "O registro está em uso por outro usuário. Tente novamente em instantes."},
     {"%permission denied%", "Usuário sem permissão para executar esta operação."},
     {"%ora-01031%", "Usuário sem permissão para executar esta operação."},
     // The connection closed or lost: the module's own texts, then the server driver's.
-    {"%conexão com o banco de dados de % está fechada%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
-    {"%conexão de banco de dados % não está aberta%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%conexão com o banco de dados de % está fechada%",
+     "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%conexão de banco de dados % não está aberta%",
+     "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
     {"%no connection to the server%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
     {"%terminating connection%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
-    {"%could not receive data from server%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
-    {"%could not send data to server%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
-    {"%connection to server was lost%", "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%could not receive data from server%",
+     "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%could not send data to server%",
+     "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
+    {"%connection to server was lost%",
+     "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."},
 };
 
 QString mapTypes(QString columns, bool sqlite)
@@ -128,18 +133,21 @@ QString mapTypes(QString columns, bool sqlite)
 void createTablesAndIndexes(QSqlDatabase& db, bool sqlite)
 {
     for (const Table& t : kTables)
-        exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (%3)")
-                     .arg(QLatin1String(t.schema), QLatin1String(t.name), mapTypes(QLatin1String(t.columns), sqlite)));
+        exec(db,
+             QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (%3)")
+                 .arg(QLatin1String(t.schema), QLatin1String(t.name), mapTypes(QLatin1String(t.columns), sqlite)));
     for (const Index& i : kIndexes) {
         const QString unique = i.unique ? QStringLiteral("UNIQUE ") : QString();
         if (sqlite)
-            exec(db, QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2.%3 ON %4 (%5)")
-                         .arg(unique, QLatin1String(i.schema), QLatin1String(i.name), QLatin1String(i.table),
-                              QLatin1String(i.columns)));
+            exec(db,
+                 QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2.%3 ON %4 (%5)")
+                     .arg(unique, QLatin1String(i.schema), QLatin1String(i.name), QLatin1String(i.table),
+                          QLatin1String(i.columns)));
         else
-            exec(db, QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)")
-                         .arg(unique, QLatin1String(i.name), QLatin1String(i.schema), QLatin1String(i.table),
-                              QLatin1String(i.columns)));
+            exec(db,
+                 QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)")
+                     .arg(unique, QLatin1String(i.name), QLatin1String(i.schema), QLatin1String(i.table),
+                          QLatin1String(i.columns)));
     }
 }
 
@@ -149,10 +157,13 @@ void seedPatterns(QSqlDatabase& db)
     for (const Pattern& p : kPatterns) {
         priority += 10;
         if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM korva.mensagem_erro WHERE padrao = ?"),
-                   {QString::fromUtf8(p.pattern)}).toInt() > 0)
+                   {QString::fromUtf8(p.pattern)})
+                .toInt()
+            > 0)
             continue;
-        exec(db, QStringLiteral("INSERT INTO korva.mensagem_erro (id_mensagem, padrao, mensagem, prioridade) "
-                                "SELECT COALESCE(MAX(id_mensagem), 0) + 1, ?, ?, ? FROM korva.mensagem_erro"),
+        exec(db,
+             QStringLiteral("INSERT INTO korva.mensagem_erro (id_mensagem, padrao, mensagem, prioridade) "
+                            "SELECT COALESCE(MAX(id_mensagem), 0) + 1, ?, ?, ? FROM korva.mensagem_erro"),
              {QString::fromUtf8(p.pattern), QString::fromUtf8(p.message), priority});
     }
 }
@@ -316,19 +327,24 @@ END $u$)SQL"),
 // and could reach a later one with the same process id.
 void createSessionInconsistencies(QSqlDatabase& db)
 {
-    exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION korva_fis.sessao_atual() RETURNS text LANGUAGE sql STABLE AS $f$ "
-                            "SELECT korva.conexao_atual()::text $f$"));
-    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao_sessao "
-                            "(sessao TEXT NOT NULL DEFAULT korva.conexao_registra()::text, %1)")
-                 .arg(mapTypes(QLatin1String(kInconsistencyColumns), false)));
-    exec(db, QStringLiteral("ALTER TABLE korva_fis.inconsistencia_contabilizacao_sessao "
-                            "ALTER COLUMN sessao SET DEFAULT korva.conexao_registra()::text"));
-    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_inconsistencia_sessao "
-                            "ON korva_fis.inconsistencia_contabilizacao_sessao (sessao)"));
-    exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva_fis.inconsistencia_contabilizacao WITH (security_barrier) AS "
-                            "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro "
-                            "FROM korva_fis.inconsistencia_contabilizacao_sessao "
-                            "WHERE sessao = korva_fis.sessao_atual()"));
+    exec(db,
+         QStringLiteral("CREATE OR REPLACE FUNCTION korva_fis.sessao_atual() RETURNS text LANGUAGE sql STABLE AS $f$ "
+                        "SELECT korva.conexao_atual()::text $f$"));
+    exec(db,
+         QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao_sessao "
+                        "(sessao TEXT NOT NULL DEFAULT korva.conexao_registra()::text, %1)")
+             .arg(mapTypes(QLatin1String(kInconsistencyColumns), false)));
+    exec(db,
+         QStringLiteral("ALTER TABLE korva_fis.inconsistencia_contabilizacao_sessao "
+                        "ALTER COLUMN sessao SET DEFAULT korva.conexao_registra()::text"));
+    exec(db,
+         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_inconsistencia_sessao "
+                        "ON korva_fis.inconsistencia_contabilizacao_sessao (sessao)"));
+    exec(db,
+         QStringLiteral("CREATE OR REPLACE VIEW korva_fis.inconsistencia_contabilizacao WITH (security_barrier) AS "
+                        "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro "
+                        "FROM korva_fis.inconsistencia_contabilizacao_sessao "
+                        "WHERE sessao = korva_fis.sessao_atual()"));
 }
 
 const char* const kSchemas[] = {"korva", "korva_mat", "korva_pcp", "korva_ven", "korva_fis"};
@@ -341,7 +357,8 @@ void grantApplicationRole(QSqlDatabase& db, const QString& role)
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schemas, role),
         QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(schemas, role),
         QStringLiteral("GRANT INSERT, UPDATE, DELETE ON korva.korva_session, korva_fis.inconsistencia_contabilizacao "
-                       "TO %1").arg(role),
+                       "TO %1")
+            .arg(role),
         QStringLiteral("REVOKE ALL ON korva_fis.inconsistencia_contabilizacao_sessao FROM %1").arg(role),
         QStringLiteral("REVOKE ALL ON korva.korva_session_conexao FROM %1").arg(role),
         QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO %2").arg(schemas, role),
@@ -356,24 +373,35 @@ void installSqliteSchema(QSqlDatabase& db)
 {
     createTablesAndIndexes(db, true);
     // The embedded database serves one user: plain tables for the session rows and the inconsistencies.
-    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva.korva_session (%1)")
-                 .arg(mapTypes(QLatin1String(kSessionRowColumns), true)));
+    exec(db,
+         QStringLiteral("CREATE TABLE IF NOT EXISTS korva.korva_session (%1)")
+             .arg(mapTypes(QLatin1String(kSessionRowColumns), true)));
     exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS korva.ix_korva_session_name ON korva_session (name)"));
     const QString inconsistencyColumns = mapTypes(QLatin1String(kInconsistencyColumns), true);
-    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao (%1)").arg(inconsistencyColumns));
+    exec(db,
+         QStringLiteral("CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao (%1)")
+             .arg(inconsistencyColumns));
     // Databases made when the date column was declared as plain text get the declared timestamp, rows kept.
-    if (scalar(db, QStringLiteral("SELECT type FROM pragma_table_info('inconsistencia_contabilizacao', 'korva_fis') "
-                                  "WHERE name = 'data'")).toString().compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0) {
-        exec(db, QStringLiteral("ALTER TABLE korva_fis.inconsistencia_contabilizacao RENAME TO inconsistencia_contabilizacao_texto"));
+    if (scalar(db,
+               QStringLiteral("SELECT type FROM pragma_table_info('inconsistencia_contabilizacao', 'korva_fis') "
+                              "WHERE name = 'data'"))
+            .toString()
+            .compare(QLatin1String("TEXT"), Qt::CaseInsensitive)
+        == 0) {
+        exec(db,
+             QStringLiteral(
+                 "ALTER TABLE korva_fis.inconsistencia_contabilizacao RENAME TO inconsistencia_contabilizacao_texto"));
         exec(db, QStringLiteral("CREATE TABLE korva_fis.inconsistencia_contabilizacao (%1)").arg(inconsistencyColumns));
-        exec(db, QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
-                                "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro "
-                                "FROM korva_fis.inconsistencia_contabilizacao_texto"));
+        exec(db,
+             QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
+                            "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro "
+                            "FROM korva_fis.inconsistencia_contabilizacao_texto"));
         exec(db, QStringLiteral("DROP TABLE korva_fis.inconsistencia_contabilizacao_texto"));
     }
     // Unqualified names in a view of an attached file resolve inside that same file.
-    exec(db, QStringLiteral("CREATE VIEW IF NOT EXISTS korva.v_posicao_etiqueta AS SELECT %1 FROM posicao_etiqueta")
-                 .arg(QLatin1String(kViewColumns)));
+    exec(db,
+         QStringLiteral("CREATE VIEW IF NOT EXISTS korva.v_posicao_etiqueta AS SELECT %1 FROM posicao_etiqueta")
+             .arg(QLatin1String(kViewColumns)));
     seedPatterns(db);
 }
 
@@ -387,8 +415,7 @@ bool installPostgresSchema(QSqlDatabase& db, const QString& applicationRole)
         {
             try {
                 exec(db, QStringLiteral("RESET client_min_messages"));
-            } catch (const DatabaseError&) {
-            }
+            } catch (const DatabaseError&) {}
         }
     } reset{db};
     for (const char* schema : kSchemas)
@@ -396,8 +423,9 @@ bool installPostgresSchema(QSqlDatabase& db, const QString& applicationRole)
     createTablesAndIndexes(db, false);
     createSessionRows(db);
     createSessionInconsistencies(db);
-    exec(db, QStringLiteral("CREATE OR REPLACE VIEW korva.v_posicao_etiqueta AS SELECT %1 FROM korva.posicao_etiqueta")
-                 .arg(QLatin1String(kViewColumns)));
+    exec(db,
+         QStringLiteral("CREATE OR REPLACE VIEW korva.v_posicao_etiqueta AS SELECT %1 FROM korva.posicao_etiqueta")
+             .arg(QLatin1String(kViewColumns)));
     for (const char* routine : kPostgresRoutines)
         exec(db, QString::fromUtf8(routine));
     seedPatterns(db);

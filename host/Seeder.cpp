@@ -108,9 +108,9 @@ private:
 class PostgresInserter final : public Inserter {
 public:
     PostgresInserter(QSqlDatabase& db, const QString& table, const QStringList& columns)
-        : m_db(db), m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QLatin1String(", "))))
-    {
-    }
+        : m_db(db)
+        , m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QLatin1String(", "))))
+    {}
     ~PostgresInserter() override = default;
 
     void add(const Row& row) override
@@ -129,7 +129,8 @@ public:
             else if (v.typeId() == QMetaType::Double)
                 m_sql += QString::number(v.toDouble(), 'g', 17);
             else if (v.typeId() == QMetaType::QByteArray)
-                m_sql += QLatin1String("'\\x") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1String("'::bytea");
+                m_sql +=
+                    QLatin1String("'\\x") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1String("'::bytea");
             else {
                 QString text = v.toString();
                 text.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -162,9 +163,12 @@ private:
 class PostgresArrayInserter final : public Inserter {
 public:
     PostgresArrayInserter(QSqlDatabase& db, const QString& table, const QStringList& columns, const QStringList& types)
-        : m_db(db), m_table(table), m_columns(columns), m_types(types), m_values(columns.size())
-    {
-    }
+        : m_db(db)
+        , m_table(table)
+        , m_columns(columns)
+        , m_types(types)
+        , m_values(columns.size())
+    {}
 
     void add(const Row& row) override
     {
@@ -201,8 +205,9 @@ public:
             arrays << QStringLiteral("'%1'::%2[]").arg(literal, m_types[i]);
             m_values[i].clear();
         }
-        detail::exec(m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
-                               .arg(m_table, m_columns.join(QLatin1String(", ")), arrays.join(QLatin1String(", "))));
+        detail::exec(m_db,
+                     QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                         .arg(m_table, m_columns.join(QLatin1String(", ")), arrays.join(QLatin1String(", "))));
         m_rows = 0;
     }
 
@@ -221,62 +226,32 @@ struct Cut {
     bool feminine; // the state agrees with it: "Picanha Bovina Resfriada", "Acém Resfriado"
 };
 const Cut kCuts[] = {
-    {"Picanha Bovina", true},
-    {"Contrafilé", false},
-    {"Filé Mignon", false},
-    {"Alcatra", true},
-    {"Maminha", true},
-    {"Fraldinha", true},
-    {"Cupim", false},
-    {"Acém", false},
-    {"Músculo Traseiro", false},
-    {"Coxão Mole", false},
-    {"Coxão Duro", false},
-    {"Patinho", false},
-    {"Lagarto", false},
-    {"Paleta Bovina", true},
-    {"Costela Bovina", true},
-    {"Ponta de Agulha", true},
-    {"Capa de Filé", true},
-    {"Miolo da Alcatra", false},
-    {"Peixinho", false},
-    {"Aba de Filé", true},
-    {"Osso Buco", false},
-    {"Pernil Suíno", false},
-    {"Lombo Suíno", false},
-    {"Barriga Suína", true},
-    {"Carré Suíno", false},
-    {"Bisteca Suína", true},
-    {"Costelinha Suína", true},
-    {"Joelho Suíno", false},
-    {"Pé Suíno", false},
-    {"Orelha Suína", true},
-    {"Copa Lombo", true},
-    {"Toucinho", false},
-    {"Fígado Bovino", false},
-    {"Coração Bovino", false},
-    {"Língua Bovina", true},
-    {"Rabada", true},
-    {"Mocotó", false},
-    {"Bucho Bovino", false},
-    {"Linguiça Toscana", true},
-    {"Charque Dianteiro", false},
+    {"Picanha Bovina", true},    {"Contrafilé", false},       {"Filé Mignon", false},     {"Alcatra", true},
+    {"Maminha", true},           {"Fraldinha", true},         {"Cupim", false},           {"Acém", false},
+    {"Músculo Traseiro", false}, {"Coxão Mole", false},       {"Coxão Duro", false},      {"Patinho", false},
+    {"Lagarto", false},          {"Paleta Bovina", true},     {"Costela Bovina", true},   {"Ponta de Agulha", true},
+    {"Capa de Filé", true},      {"Miolo da Alcatra", false}, {"Peixinho", false},        {"Aba de Filé", true},
+    {"Osso Buco", false},        {"Pernil Suíno", false},     {"Lombo Suíno", false},     {"Barriga Suína", true},
+    {"Carré Suíno", false},      {"Bisteca Suína", true},     {"Costelinha Suína", true}, {"Joelho Suíno", false},
+    {"Pé Suíno", false},         {"Orelha Suína", true},      {"Copa Lombo", true},       {"Toucinho", false},
+    {"Fígado Bovino", false},    {"Coração Bovino", false},   {"Língua Bovina", true},    {"Rabada", true},
+    {"Mocotó", false},           {"Bucho Bovino", false},     {"Linguiça Toscana", true}, {"Charque Dianteiro", false},
 };
 const char* const kStates[] = {"Resfriad", "Congelad", "Temperad", "Maturad"};
 const char* const kPacks[] = {"Peça", "Cx 20 kg", "Vácuo 1 kg", "Bandeja 500 g", "Granel"};
 const char* const kCarcasses[] = {
-    "Carcaça Bovina Inteira", "Meia-Carcaça Bovina Esquerda", "Meia-Carcaça Bovina Direita",
-    "Quarto Dianteiro Bovino", "Quarto Traseiro Bovino", "Carcaça Suína Inteira", "Meia-Carcaça Suína",
-    "Carcaça Ovina", "Carcaça de Vitelo", "Traseiro Serrote",
+    "Carcaça Bovina Inteira",      "Meia-Carcaça Bovina Esquerda",
+    "Meia-Carcaça Bovina Direita", "Quarto Dianteiro Bovino",
+    "Quarto Traseiro Bovino",      "Carcaça Suína Inteira",
+    "Meia-Carcaça Suína",          "Carcaça Ovina",
+    "Carcaça de Vitelo",           "Traseiro Serrote",
 };
 constexpr int kCarcassCount = int(sizeof kCarcasses / sizeof *kCarcasses);
 
 const char* const kWarehouses[] = {
-    "Almoxarifado Central",
-    "Expedição Câmaras Frias",
+    "Almoxarifado Central",         "Expedição Câmaras Frias",
     "Expedição Câmaras Frias", // the same name as its neighbour: one warehouse group in the report
-    "Depósito Antigo (desativado)",
-    "Túnel de Congelamento Rápido",
+    "Depósito Antigo (desativado)", "Túnel de Congelamento Rápido",
     "Almoxarifado de Embalagens", // no addresses at all
 };
 constexpr int kNamedWarehouses = int(sizeof kWarehouses / sizeof *kWarehouses);
@@ -285,8 +260,14 @@ constexpr int kWarehouseWithoutAddresses = 6;
 constexpr int kWarehouseWithInactivePair = 5; // its first chamber holds only inactive addresses
 
 const char* const kChambers[] = {
-    "Câmara de Resfriamento de Carcaças", "Câmara Fria de Cortes", "Câmara de Congelados", "Câmara de Miúdos",
-    "Câmara de Maturação", "Antecâmara de Expedição", "Câmara de Salga e Charque", "Câmara de Embutidos",
+    "Câmara de Resfriamento de Carcaças",
+    "Câmara Fria de Cortes",
+    "Câmara de Congelados",
+    "Câmara de Miúdos",
+    "Câmara de Maturação",
+    "Antecâmara de Expedição",
+    "Câmara de Salga e Charque",
+    "Câmara de Embutidos",
 };
 constexpr int kNamedChambers = int(sizeof kChambers / sizeof *kChambers);
 
@@ -349,9 +330,12 @@ std::unique_ptr<Inserter> inserter(QSqlDatabase& db, sqlite3* handle, const QStr
         return std::make_unique<SqliteInserter>(handle, table, columns);
     QStringList types;
     for (const QString& column : columns) {
-        const QString type = detail::scalar(db, QStringLiteral("SELECT format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-                                                               "WHERE a.attrelid = CAST(? AS regclass) AND a.attname = ?"),
-                                            {table, column}).toString();
+        const QString type =
+            detail::scalar(db,
+                           QStringLiteral("SELECT format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                                          "WHERE a.attrelid = CAST(? AS regclass) AND a.attname = ?"),
+                           {table, column})
+                .toString();
         if (type.isEmpty() || type == QLatin1String("bytea"))
             return std::make_unique<PostgresInserter>(db, table, columns);
         types << type;
@@ -360,8 +344,8 @@ std::unique_ptr<Inserter> inserter(QSqlDatabase& db, sqlite3* handle, const QStr
 }
 
 const char* const kDataTables[] = {
-    "korva.posicao_etiqueta", "korva_pcp.lote_entrada", "korva_pcp.pallet", "korva_mat.endereco_almoxarifado",
-    "korva_mat.camara", "korva_mat.almoxarifado", "korva_ven.produto", "korva_fis.empresa",
+    "korva.posicao_etiqueta", "korva_pcp.lote_entrada", "korva_pcp.pallet",  "korva_mat.endereco_almoxarifado",
+    "korva_mat.camara",       "korva_mat.almoxarifado", "korva_ven.produto", "korva_fis.empresa",
 };
 
 class Generator {
@@ -399,8 +383,9 @@ private:
     {
         m_warehouseCount = kNamedWarehouses + (m_scale - 1) / 4;
         for (int w = 1; w <= m_warehouseCount; ++w) {
-            const QString name = w <= kNamedWarehouses ? QString::fromUtf8(kWarehouses[w - 1])
-                                                       : QStringLiteral("Almoxarifado Filial %1").arg(w, 3, 10, QChar(u'0'));
+            const QString name = w <= kNamedWarehouses
+                ? QString::fromUtf8(kWarehouses[w - 1])
+                : QStringLiteral("Almoxarifado Filial %1").arg(w, 3, 10, QChar(u'0'));
             m_t.warehouses->add({w, name, w == kInactiveWarehouse ? 0 : 1});
         }
         m_stats.warehouses = m_warehouseCount;
@@ -614,28 +599,30 @@ SeedStats seed(QSqlDatabase& db, const SeedOptions& options)
         Tables t;
         t.products = inserter(db, handle, QStringLiteral("korva_ven.produto"),
                               {QStringLiteral("sequencial_produto"), QStringLiteral("descricao")});
-        t.companies = inserter(db, handle, QStringLiteral("korva_fis.empresa"),
-                               {QStringLiteral("codigo_empresa"), QStringLiteral("razao_social"), QStringLiteral("logotipo")});
-        t.warehouses = inserter(db, handle, QStringLiteral("korva_mat.almoxarifado"),
-                                {QStringLiteral("codigo_almoxarifado"), QStringLiteral("nome"), QStringLiteral("ativo")});
+        t.companies =
+            inserter(db, handle, QStringLiteral("korva_fis.empresa"),
+                     {QStringLiteral("codigo_empresa"), QStringLiteral("razao_social"), QStringLiteral("logotipo")});
+        t.warehouses =
+            inserter(db, handle, QStringLiteral("korva_mat.almoxarifado"),
+                     {QStringLiteral("codigo_almoxarifado"), QStringLiteral("nome"), QStringLiteral("ativo")});
         t.chambers = inserter(db, handle, QStringLiteral("korva_mat.camara"),
-                              {QStringLiteral("id_camara"), QStringLiteral("codigo_camara"), QStringLiteral("descricao"),
-                               QStringLiteral("numero_camara"), QStringLiteral("ativo")});
+                              {QStringLiteral("id_camara"), QStringLiteral("codigo_camara"),
+                               QStringLiteral("descricao"), QStringLiteral("numero_camara"), QStringLiteral("ativo")});
         t.addresses = inserter(db, handle, QStringLiteral("korva_mat.endereco_almoxarifado"),
                                {QStringLiteral("id_endereco_almoxarifado"), QStringLiteral("id_camara"),
-                                QStringLiteral("codigo_almoxarifado"), QStringLiteral("busca"), QStringLiteral("descricao"),
-                                QStringLiteral("ativo")});
+                                QStringLiteral("codigo_almoxarifado"), QStringLiteral("busca"),
+                                QStringLiteral("descricao"), QStringLiteral("ativo")});
         t.pallets = inserter(db, handle, QStringLiteral("korva_pcp.pallet"),
                              {QStringLiteral("id_pallet"), QStringLiteral("id_endereco_almoxarifado"),
                               QStringLiteral("sequencial_produto"), QStringLiteral("tipo")});
         t.lots = inserter(db, handle, QStringLiteral("korva_pcp.lote_entrada"),
                           {QStringLiteral("id_lote_entrada"), QStringLiteral("id_pallet"), QStringLiteral("expedido"),
                            QStringLiteral("cancelado"), QStringLiteral("quantidade")});
-        t.labels = inserter(db, handle, QStringLiteral("korva.posicao_etiqueta"),
-                            {QStringLiteral("id_etiqueta"), QStringLiteral("id_camara"),
-                             QStringLiteral("id_endereco_almoxarifado"), QStringLiteral("codigo_almoxarifado"),
-                             QStringLiteral("sequencial_produto"), QStringLiteral("tipo"), QStringLiteral("liberado_saida"),
-                             QStringLiteral("liberado_entrada"), QStringLiteral("peso")});
+        t.labels = inserter(
+            db, handle, QStringLiteral("korva.posicao_etiqueta"),
+            {QStringLiteral("id_etiqueta"), QStringLiteral("id_camara"), QStringLiteral("id_endereco_almoxarifado"),
+             QStringLiteral("codigo_almoxarifado"), QStringLiteral("sequencial_produto"), QStringLiteral("tipo"),
+             QStringLiteral("liberado_saida"), QStringLiteral("liberado_entrada"), QStringLiteral("peso")});
         Generator generator(t, options);
         stats = generator.run();
         // Parents before children, so that keys added later find their rows.
@@ -660,11 +647,14 @@ SeedStats seed(QSqlDatabase& db, const SeedOptions& options)
         QStringList tables;
         for (const char* table : kDataTables)
             tables << QLatin1String(table);
-        const QString analyzable = detail::scalar(db, QStringLiteral(
-            "SELECT string_agg(c.oid::regclass::text, ', ') FROM pg_class c "
-            "JOIN pg_database d ON d.datname = current_database() "
-            "WHERE c.oid = ANY (string_to_array(?, ',')::regclass[]) "
-            "AND (pg_has_role(c.relowner, 'USAGE') OR pg_has_role(d.datdba, 'USAGE'))"), {tables.join(QLatin1Char(','))}).toString();
+        const QString analyzable =
+            detail::scalar(db,
+                           QStringLiteral("SELECT string_agg(c.oid::regclass::text, ', ') FROM pg_class c "
+                                          "JOIN pg_database d ON d.datname = current_database() "
+                                          "WHERE c.oid = ANY (string_to_array(?, ',')::regclass[]) "
+                                          "AND (pg_has_role(c.relowner, 'USAGE') OR pg_has_role(d.datdba, 'USAGE'))"),
+                           {tables.join(QLatin1Char(','))})
+                .toString();
         if (!analyzable.isEmpty())
             detail::exec(db, QStringLiteral("ANALYZE ") + analyzable);
     }
@@ -676,7 +666,7 @@ QString defaultDemoUrl()
     // Not AppLocalDataLocation: that folder follows the executable's name, and the host program, the
     // tools and the tests must all find the same demo database.
     return QStringLiteral("sqlite:") + QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-         + QStringLiteral("/korva/demo");
+        + QStringLiteral("/korva/demo");
 }
 
 } // namespace korva::hostdb

@@ -7,8 +7,8 @@
 namespace korva::hostdb {
 
 struct SeedOptions {
-    int scale = 1;            // 1 = demo; 100 = at least 200,000 addresses and 1,000,000 stock rows
-    quint32 seed = 20261215;  // fixed: the same scale always gives the same rows
+    int scale = 1;           // 1 = demo; 100 = at least 200,000 addresses and 1,000,000 stock rows
+    quint32 seed = 20261215; // fixed: the same scale always gives the same rows
 };
 
 struct SeedStats {

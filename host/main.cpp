@@ -5,18 +5,17 @@
 
 #include "korva_module.h"
 
-#include "reports/addressing/HeadlessRender.h"
 #include "core/Errors.h"
+#include "host/Schema.h"
+#include "host/Seeder.h"
+#include "reports/addressing/HeadlessRender.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
-#include "host/Schema.h"
-#include "host/Seeder.h"
 #include "session/hostdb/HostDatabase.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +26,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +110,8 @@ struct Command {
         if (!parser.parse(args))
             throw UsageError{parser.errorText()};
         if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
-            printLine(stdout, parser.helpText().replace(QStringLiteral("[options]"), name + QStringLiteral(" [options]")));
+            printLine(stdout,
+                      parser.helpText().replace(QStringLiteral("[options]"), name + QStringLiteral(" [options]")));
             return false;
         }
         if (!parser.positionalArguments().isEmpty())
@@ -163,7 +164,9 @@ void prepareDemoDatabase(QSqlDatabase& db)
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM korva_mat.almoxarifado")) || !query.next())
         throw korva::DatabaseError(query.lastError().text());
     if (query.value(0).toLongLong() == 0) {
-        printLine(stderr, QStringLiteral("korva-host: criando o banco de demonstração em %1").arg(korva::hostdb::defaultDemoUrl()));
+        printLine(
+            stderr,
+            QStringLiteral("korva-host: criando o banco de demonstração em %1").arg(korva::hostdb::defaultDemoUrl()));
         korva::hostdb::seed(db, korva::hostdb::SeedOptions{});
     }
 }
@@ -183,13 +186,16 @@ void prepareHostSession(QSqlDatabase& db, double company)
 void writeSessionRows(QSqlDatabase& db, int language, double company)
 {
     exec(db, QStringLiteral("DELETE FROM korva.korva_session WHERE name LIKE '*BDE*%'"));
-    const QString insert = QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (:name, :value, :n)");
-    exec(db, insert, {{QStringLiteral("name"), QStringLiteral("*BDE*LANGUAGE")},
-                      {QStringLiteral("value"), QString::number(language)},
-                      {QStringLiteral("n"), 1}});
-    exec(db, insert, {{QStringLiteral("name"), QStringLiteral("*BDE*DEFAULT COMPANY")},
-                      {QStringLiteral("value"), QString::number(company, 'g', 15)},
-                      {QStringLiteral("n"), 2}});
+    const QString insert =
+        QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (:name, :value, :n)");
+    exec(db, insert,
+         {{QStringLiteral("name"), QStringLiteral("*BDE*LANGUAGE")},
+          {QStringLiteral("value"), QString::number(language)},
+          {QStringLiteral("n"), 1}});
+    exec(db, insert,
+         {{QStringLiteral("name"), QStringLiteral("*BDE*DEFAULT COMPANY")},
+          {QStringLiteral("value"), QString::number(company, 'g', 15)},
+          {QStringLiteral("n"), 2}});
 }
 
 QString modulePath(const QString& option)
@@ -216,13 +222,15 @@ public:
     explicit LoadedModule(const QString& path) : m_library(path)
     {
         if (!m_library.load())
-            throw korva::Error(QStringLiteral("não foi possível carregar o módulo %1: %2").arg(path, m_library.errorString()));
+            throw korva::Error(
+                QStringLiteral("não foi possível carregar o módulo %1: %2").arg(path, m_library.errorString()));
         dbSync = reinterpret_cast<KorvaDBSyncFn>(m_library.resolve("DBSync"));
         showScreen = reinterpret_cast<KorvaExFREnderecamentoProdutoFn>(m_library.resolve("Ex_F_REnderecamentoProduto"));
         libExit = reinterpret_cast<KorvaLibExitFn>(m_library.resolve("LibExit"));
         if (!dbSync || !showScreen || !libExit) {
             m_library.unload();
-            throw korva::Error(QStringLiteral("o módulo %1 não exporta DBSync, Ex_F_REnderecamentoProduto e LibExit").arg(path));
+            throw korva::Error(
+                QStringLiteral("o módulo %1 não exporta DBSync, Ex_F_REnderecamentoProduto e LibExit").arg(path));
         }
     }
     ~LoadedModule() { m_library.unload(); }
@@ -245,7 +253,8 @@ QString moduleSessionReport()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("KorvaModuleApplication"))
             moduleWindow = w;
-    QObject* dispatcher = moduleWindow ? moduleWindow->findChild<QObject*>(QStringLiteral("siLangDispatcher_Main")) : nullptr;
+    QObject* dispatcher =
+        moduleWindow ? moduleWindow->findChild<QObject*>(QStringLiteral("siLangDispatcher_Main")) : nullptr;
     QObject* database = moduleWindow ? moduleWindow->findChild<QObject*>(QStringLiteral("Database1")) : nullptr;
     if (!dispatcher || !database)
         throw korva::Error(QStringLiteral("o módulo não expõe o idioma e os parâmetros da sessão"));
@@ -255,7 +264,9 @@ QString moduleSessionReport()
             company = line.section(QLatin1Char('='), 1);
             break;
         }
-    return QStringLiteral("LANGUAGE=%1 DEFAULT COMPANY=%2").arg(dispatcher->property("activeLanguage").toInt()).arg(company);
+    return QStringLiteral("LANGUAGE=%1 DEFAULT COMPANY=%2")
+        .arg(dispatcher->property("activeLanguage").toInt())
+        .arg(company);
 }
 
 bool anyVisibleWindow()
@@ -268,12 +279,19 @@ int runCommand(const QStringList& arguments, bool hasDisplay)
 {
     Command command(QStringLiteral("run"), QStringLiteral("Opens the product addressing screen of the module."));
     command.parser.addOptions({
-        {QStringLiteral("language"), QStringLiteral("Session language: 1 Portuguese, 2 Spanish, 3 English (default 1)."), QStringLiteral("n")},
-        {QStringLiteral("company"), QStringLiteral("Default company of the session (default 1)."), QStringLiteral("code")},
-        {QStringLiteral("modeless"), QStringLiteral("Shows the screen without blocking; ends when its window is closed.")},
-        {QStringLiteral("module"), QStringLiteral("Path of the module library (default: beside the host, else the build tree; env KORVA_MODULE)."), QStringLiteral("file")},
-        {QStringLiteral("sync-only"), QStringLiteral("Hands the session over (DBSync), prints the language and company the module took "
-                                                     "(LANGUAGE=N DEFAULT COMPANY=C) and ends without a window; needs no display.")},
+        {QStringLiteral("language"),
+         QStringLiteral("Session language: 1 Portuguese, 2 Spanish, 3 English (default 1)."), QStringLiteral("n")},
+        {QStringLiteral("company"), QStringLiteral("Default company of the session (default 1)."),
+         QStringLiteral("code")},
+        {QStringLiteral("modeless"),
+         QStringLiteral("Shows the screen without blocking; ends when its window is closed.")},
+        {QStringLiteral("module"),
+         QStringLiteral(
+             "Path of the module library (default: beside the host, else the build tree; env KORVA_MODULE)."),
+         QStringLiteral("file")},
+        {QStringLiteral("sync-only"),
+         QStringLiteral("Hands the session over (DBSync), prints the language and company the module took "
+                        "(LANGUAGE=N DEFAULT COMPANY=C) and ends without a window; needs no display.")},
     });
     if (!command.parse(arguments))
         return 0;
@@ -282,8 +300,10 @@ int runCommand(const QStringList& arguments, bool hasDisplay)
     const bool modeless = command.parser.isSet(QStringLiteral("modeless"));
     const bool syncOnly = command.parser.isSet(QStringLiteral("sync-only"));
     if (!hasDisplay && !syncOnly) {
-        printLine(stderr, QStringLiteral("korva-host run: sem display (DISPLAY/WAYLAND_DISPLAY); use 'xvfb-run -a korva-host run' "
-                                         "ou gere o PDF com 'korva-host render --pdf ARQUIVO'"));
+        printLine(
+            stderr,
+            QStringLiteral("korva-host run: sem display (DISPLAY/WAYLAND_DISPLAY); use 'xvfb-run -a korva-host run' "
+                           "ou gere o PDF com 'korva-host render --pdf ARQUIVO'"));
         return 2;
     }
 
@@ -375,19 +395,22 @@ QString missingRoleMessage(QSqlDatabase& db, const QString& role, const QString&
 {
     QStringList lines;
     lines << QStringLiteral("o papel %1 não existe e este usuário não pode criá-lo (falta CREATEROLE); "
-                            "o restante do esquema foi instalado, mas nada foi concedido ao papel.").arg(role)
+                            "o restante do esquema foi instalado, mas nada foi concedido ao papel.")
+                 .arg(role)
           << QStringLiteral("Um administrador do servidor (papel com CREATEROLE) deve executar uma vez:");
     for (const QString& sql : korva::hostdb::administratorStatements(db, role, {}))
         lines << QStringLiteral("  ") + sql;
     lines << QStringLiteral("  %1  -- um para cada usuário do ERP").arg(grantTemplate(db, role))
           << QStringLiteral("(korva-host admin-sql --database %1 --grant-to USUARIO imprime esses comandos); "
-                            "depois rode korva-host init-schema de novo.").arg(url);
+                            "depois rode korva-host init-schema de novo.")
+                 .arg(url);
     return lines.join(QLatin1Char('\n'));
 }
 
 int initSchemaCommand(const QStringList& arguments)
 {
-    Command command(QStringLiteral("init-schema"), QStringLiteral("Creates the host tables, view and functions (safe to repeat)."));
+    Command command(QStringLiteral("init-schema"),
+                    QStringLiteral("Creates the host tables, view and functions (safe to repeat)."));
     command.parser.addOption(roleOption());
     if (!command.parse(arguments))
         return 0;
@@ -396,7 +419,8 @@ int initSchemaCommand(const QStringList& arguments)
     korva::hostdb::SchemaOptions options;
     options.applicationRole = role;
     if (korva::hostdb::installSchema(host.db(), options).applicationRoleMissing) {
-        printLine(stderr, QStringLiteral("korva-host init-schema: ") + missingRoleMessage(host.db(), role, shownUrl(command)));
+        printLine(stderr,
+                  QStringLiteral("korva-host init-schema: ") + missingRoleMessage(host.db(), role, shownUrl(command)));
         return kExitRoleMissing;
     }
     printLine(stdout, QStringLiteral("Esquema instalado."));
@@ -405,10 +429,11 @@ int initSchemaCommand(const QStringList& arguments)
 
 int adminSqlCommand(const QStringList& arguments)
 {
-    Command command(QStringLiteral("admin-sql"),
-                    QStringLiteral("Prints the statements a PostgreSQL administrator (a role with CREATEROLE) runs once per "
-                                   "cluster for this database: the application role when it is missing, and its "
-                                   "membership for each ERP user named. Nothing is run."));
+    Command command(
+        QStringLiteral("admin-sql"),
+        QStringLiteral("Prints the statements a PostgreSQL administrator (a role with CREATEROLE) runs once per "
+                       "cluster for this database: the application role when it is missing, and its "
+                       "membership for each ERP user named. Nothing is run."));
     command.parser.addOption(roleOption());
     command.parser.addOption({QStringLiteral("grant-to"),
                               QStringLiteral("ERP user (login role) that uses the module; repeat for several."),
@@ -424,22 +449,30 @@ int adminSqlCommand(const QStringList& arguments)
     const QStringList users = command.parser.values(QStringLiteral("grant-to"));
     const QStringList statements = korva::hostdb::administratorStatements(host.db(), role, users);
     if (statements.isEmpty())
-        printLine(stdout, users.isEmpty() ? QStringLiteral("-- Nada a executar: o papel %1 existe.").arg(role)
-                                          : QStringLiteral("-- Nada a executar: o papel %1 existe e %2 já são membros dele.")
-                                                .arg(role, users.join(QStringLiteral(", "))));
+        printLine(stdout,
+                  users.isEmpty() ? QStringLiteral("-- Nada a executar: o papel %1 existe.").arg(role)
+                                  : QStringLiteral("-- Nada a executar: o papel %1 existe e %2 já são membros dele.")
+                                        .arg(role, users.join(QStringLiteral(", "))));
     else
         printLine(stdout, QStringLiteral("-- Como administrador (papel com CREATEROLE), uma vez no cluster:"));
     for (const QString& sql : statements)
         printLine(stdout, sql);
     if (users.isEmpty())
-        printLine(stdout, QStringLiteral("-- Para cada usuário do ERP (ou --grant-to USUARIO): %1").arg(grantTemplate(host.db(), role)));
+        printLine(stdout,
+                  QStringLiteral("-- Para cada usuário do ERP (ou --grant-to USUARIO): %1")
+                      .arg(grantTemplate(host.db(), role)));
     return 0;
 }
 
 int seedCommand(const QStringList& arguments)
 {
-    Command command(QStringLiteral("seed"), QStringLiteral("Empties the host tables and fills them with generated data (the schema is installed first)."));
-    command.parser.addOption({QStringLiteral("scale"), QStringLiteral("1 = demo data; 100 = 200,000 addresses and 1,000,000 stock rows (default 1)."), QStringLiteral("n")});
+    Command command(
+        QStringLiteral("seed"),
+        QStringLiteral("Empties the host tables and fills them with generated data (the schema is installed first)."));
+    command.parser.addOption(
+        {QStringLiteral("scale"),
+         QStringLiteral("1 = demo data; 100 = 200,000 addresses and 1,000,000 stock rows (default 1)."),
+         QStringLiteral("n")});
     command.parser.addOption(roleOption());
     if (!command.parse(arguments))
         return 0;
@@ -449,22 +482,32 @@ int seedCommand(const QStringList& arguments)
     korva::hostdb::SchemaOptions schema;
     schema.applicationRole = applicationRole(command);
     if (korva::hostdb::installSchema(host.db(), schema).applicationRoleMissing)
-        printLine(stderr, QStringLiteral("korva-host seed: ") + missingRoleMessage(host.db(), schema.applicationRole, shownUrl(command)));
+        printLine(stderr,
+                  QStringLiteral("korva-host seed: ")
+                      + missingRoleMessage(host.db(), schema.applicationRole, shownUrl(command)));
     const korva::hostdb::SeedStats stats = korva::hostdb::seed(host.db(), options);
-    printLine(stdout, QStringLiteral("Almoxarifados: %1, câmaras: %2, endereços: %3, pallets: %4, lotes de entrada: %5, "
-                                     "etiquetas: %6, produtos: %7")
-                          .arg(stats.warehouses).arg(stats.chambers).arg(stats.addresses).arg(stats.pallets)
-                          .arg(stats.entryLots).arg(stats.labels).arg(stats.products));
+    printLine(stdout,
+              QStringLiteral("Almoxarifados: %1, câmaras: %2, endereços: %3, pallets: %4, lotes de entrada: %5, "
+                             "etiquetas: %6, produtos: %7")
+                  .arg(stats.warehouses)
+                  .arg(stats.chambers)
+                  .arg(stats.addresses)
+                  .arg(stats.pallets)
+                  .arg(stats.entryLots)
+                  .arg(stats.labels)
+                  .arg(stats.products));
     return 0;
 }
 
 int renderCommand(const QStringList& arguments)
 {
-    Command command(QStringLiteral("render"), QStringLiteral("Writes the product addressing report to a PDF file without a window."));
+    Command command(QStringLiteral("render"),
+                    QStringLiteral("Writes the product addressing report to a PDF file without a window."));
     command.parser.addOptions({
         {QStringLiteral("warehouse"), QStringLiteral("Warehouse code, 0 = all (default 0)."), QStringLiteral("n")},
         {QStringLiteral("chamber"), QStringLiteral("Chamber code, 0 = all (default 0)."), QStringLiteral("n")},
-        {QStringLiteral("company"), QStringLiteral("Current company of the session (default 1)."), QStringLiteral("code")},
+        {QStringLiteral("company"), QStringLiteral("Current company of the session (default 1)."),
+         QStringLiteral("code")},
         {QStringLiteral("pdf"), QStringLiteral("PDF file to write (required)."), QStringLiteral("file")},
     });
     if (!command.parse(arguments))
@@ -490,16 +533,17 @@ int renderCommand(const QStringList& arguments)
 
 void printGeneralHelp()
 {
-    printLine(stdout, QStringLiteral(
-        "Usage: korva-host [command] [options]\n"
-        "Commands:\n"
-        "  run          open the product addressing screen through the module (default)\n"
-        "  init-schema  create the host database objects (safe to repeat)\n"
-        "  admin-sql    print what a PostgreSQL administrator runs once per cluster (--grant-to USER)\n"
-        "  seed         fill the host database with generated data (--scale N)\n"
-        "  render       write the addressing report to PDF (--warehouse N --chamber N --pdf FILE)\n"
-        "Every command takes --database sqlite:DIR|postgresql://USER@HOST[:PORT]/DB and --help.\n"
-        "korva-host --version prints the version."));
+    printLine(
+        stdout,
+        QStringLiteral("Usage: korva-host [command] [options]\n"
+                       "Commands:\n"
+                       "  run          open the product addressing screen through the module (default)\n"
+                       "  init-schema  create the host database objects (safe to repeat)\n"
+                       "  admin-sql    print what a PostgreSQL administrator runs once per cluster (--grant-to USER)\n"
+                       "  seed         fill the host database with generated data (--scale N)\n"
+                       "  render       write the addressing report to PDF (--warehouse N --chamber N --pdf FILE)\n"
+                       "Every command takes --database sqlite:DIR|postgresql://USER@HOST[:PORT]/DB and --help.\n"
+                       "korva-host --version prints the version."));
 }
 
 bool hasDisplay()
@@ -549,13 +593,16 @@ int main(int argc, char** argv)
             return seedCommand(arguments);
         if (commandName == QLatin1String("render"))
             return renderCommand(arguments);
-        throw UsageError{QStringLiteral("comando desconhecido \"%1\" (use run, init-schema, admin-sql, seed ou render)").arg(commandName)};
+        throw UsageError{QStringLiteral("comando desconhecido \"%1\" (use run, init-schema, admin-sql, seed ou render)")
+                             .arg(commandName)};
     } catch (const UsageError& e) {
         printLine(stderr, QStringLiteral("korva-host %1: %2 (veja --help)").arg(commandName, e.message));
         return 2;
     } catch (...) {
         // Driver texts span several lines; the host reports one.
-        printLine(stderr, QStringLiteral("korva-host %1: %2").arg(commandName, describe(std::current_exception()).simplified()));
+        printLine(
+            stderr,
+            QStringLiteral("korva-host %1: %2").arg(commandName, describe(std::current_exception()).simplified()));
         return 1;
     }
 }

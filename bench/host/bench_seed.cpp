@@ -22,7 +22,8 @@ using korva::test::ScratchDatabase;
 namespace {
 
 // The report's master and detail statements in the form both databases accept.
-const char* const kMaster = R"SQL(SELECT X.CODIGO_ALMOXARIFADO, X.DESCRICAO_ALMOXARIFADO, X.CODIGO_CAMARA, X.DESCRICAO_CAMARA
+const char* const kMaster =
+    R"SQL(SELECT X.CODIGO_ALMOXARIFADO, X.DESCRICAO_ALMOXARIFADO, X.CODIGO_CAMARA, X.DESCRICAO_CAMARA
   FROM (SELECT AL.CODIGO_ALMOXARIFADO, AL.NOME DESCRICAO_ALMOXARIFADO, CA.CODIGO_CAMARA, CA.DESCRICAO DESCRICAO_CAMARA
           FROM KORVA_MAT.CAMARA CA
           JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO EA ON CA.ID_CAMARA = EA.ID_CAMARA
@@ -84,10 +85,12 @@ void run(ScratchDatabase::Backend backend, int scale, bool plan, bool dump)
     const qint64 installMs = timer.restart();
     const korva::hostdb::SeedStats s = korva::hostdb::seed(db, {scale, korva::hostdb::SeedOptions{}.seed});
     const qint64 seedMs = timer.elapsed();
-    std::printf("%s scale %d: schema %lld ms, seed %lld ms (incl. ANALYZE)\n", name, scale, qint64(installMs), qint64(seedMs));
-    std::printf("  warehouses %lld, chambers %lld, addresses %lld, products %lld, pallets %lld, entry lots %lld, labels %lld,"
-                " stock rows (pallets+labels) %lld\n",
-                s.warehouses, s.chambers, s.addresses, s.products, s.pallets, s.entryLots, s.labels, s.pallets + s.labels);
+    std::printf("%s scale %d: schema %lld ms, seed %lld ms (incl. ANALYZE)\n", name, scale, qint64(installMs),
+                qint64(seedMs));
+    std::printf(
+        "  warehouses %lld, chambers %lld, addresses %lld, products %lld, pallets %lld, entry lots %lld, labels %lld,"
+        " stock rows (pallets+labels) %lld\n",
+        s.warehouses, s.chambers, s.addresses, s.products, s.pallets, s.entryLots, s.labels, s.pallets + s.labels);
 
     if (backend == ScratchDatabase::Backend::Sqlite) {
         qint64 total = 0;
@@ -100,7 +103,8 @@ void run(ScratchDatabase::Backend backend, int scale, bool plan, bool dump)
         }
         std::printf("  total %.1f MB\n", total / 1048576.0);
     } else {
-        std::printf("  database size %.1f MB\n", scalar(db, QStringLiteral("SELECT pg_database_size(current_database())")).toDouble() / 1048576.0);
+        std::printf("  database size %.1f MB\n",
+                    scalar(db, QStringLiteral("SELECT pg_database_size(current_database())")).toDouble() / 1048576.0);
     }
 
     timer.restart();
@@ -116,7 +120,8 @@ void run(ScratchDatabase::Backend backend, int scale, bool plan, bool dump)
     if (plan && !pairs.isEmpty()) {
         const bool sqlite = backend == ScratchDatabase::Backend::Sqlite;
         QSqlQuery explain(db);
-        QString sql = (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + QString::fromLatin1(kDetail);
+        QString sql = (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN "))
+            + QString::fromLatin1(kDetail);
         sql.replace(QLatin1String(":ALMOXARIFADO"), QString::number(pairs.first().first));
         sql.replace(QLatin1String(":CAMARA"), QString::number(pairs.first().second));
         if (!explain.exec(sql))
@@ -128,12 +133,13 @@ void run(ScratchDatabase::Backend backend, int scale, bool plan, bool dump)
     if (dump) {
         QSqlQuery rows(db);
         QString sql = QString::fromLatin1(kDetail);
-        sql.replace(QLatin1String(":ALMOXARIFADO"), QStringLiteral("1")).replace(QLatin1String(":CAMARA"), QStringLiteral("1"));
+        sql.replace(QLatin1String(":ALMOXARIFADO"), QStringLiteral("1"))
+            .replace(QLatin1String(":CAMARA"), QStringLiteral("1"));
         if (!rows.exec(sql))
             throw korva::DatabaseError(rows.lastError().text());
         while (rows.next())
-            std::printf("    %s | %s | %s\n", qPrintable(rows.value(2).toString()), qPrintable(rows.value(3).toString()),
-                        qPrintable(rows.value(4).toString()));
+            std::printf("    %s | %s | %s\n", qPrintable(rows.value(2).toString()),
+                        qPrintable(rows.value(3).toString()), qPrintable(rows.value(4).toString()));
     }
 
     QSqlQuery detail(db);

@@ -132,8 +132,8 @@ void thumbnailBench(const std::shared_ptr<const Document>& doc)
     const Timing t = timed([&] {
         for (int value = 0;; value += bar->pageStep()) {
             bar->setValue(std::min(value, bar->maximum()));
-            panel.viewport()->repaint();      // the cached pictures and blank cards
-            QApplication::processEvents();    // the missing pictures, after the paint
+            panel.viewport()->repaint();   // the cached pictures and blank cards
+            QApplication::processEvents(); // the missing pictures, after the paint
             peakCache = std::max(peakCache, panel.cachedBytes());
             if ((value / bar->pageStep()) % 50 == 0)
                 peakRss = std::max(peakRss, statusKb("VmRSS"));
@@ -226,7 +226,7 @@ int main(int argc, char** argv)
         {
             korva::Query company(session);
             company.setSqlText(session.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
-                                                                   {QStringLiteral(":empresa")}));
+                                                                  {QStringLiteral(":empresa")}));
             company.setParamDouble(QStringLiteral("empresa"), 1);
             company.execSql();
         }
@@ -244,8 +244,8 @@ int main(int argc, char** argv)
         };
         std::printf("preview first page (medians of %d, interleaved): side panel shown wall %.1f ms, cpu %.1f ms; "
                     "hidden wall %.1f ms, cpu %.1f ms\n",
-                    runs, median(shown, &Timing::wallMs), median(shown, &Timing::cpuMs), median(hidden, &Timing::wallMs),
-                    median(hidden, &Timing::cpuMs));
+                    runs, median(shown, &Timing::wallMs), median(shown, &Timing::cpuMs),
+                    median(hidden, &Timing::wallMs), median(hidden, &Timing::cpuMs));
         if (firstPageOnly)
             return 0;
 

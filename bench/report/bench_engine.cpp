@@ -7,8 +7,8 @@
 // Usage: bench_engine [--no-pdf] [--rounds N] [--keep DIR] [lines...]   (default 3 rounds, one at a million
 // lines and above; 1000 100000 1000000)
 
-#include "ProcessMemory.h"
 #include "PaintFloor.h"
+#include "ProcessMemory.h"
 #include "Rounds.h"
 #include "support/MemoryAddressingReport.h"
 
@@ -27,9 +27,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace korva::report;
@@ -41,7 +41,8 @@ using namespace korva::report::bench;
 
 struct PdfWriter {
     std::string name;
-    std::function<void(MemoryAddressingReport<>&, const std::shared_ptr<Document>&, const Floor&, const QString& file)> write;
+    std::function<void(MemoryAddressingReport<>&, const std::shared_ptr<Document>&, const Floor&, const QString& file)>
+        write;
 };
 
 void printHeader(const std::vector<PdfWriter>& writers)
@@ -91,10 +92,14 @@ int main(int argc, char** argv)
     // The PDF writers compared, each writing the same laid-out document to a file of its own; the last
     // is the floor that the others are measured against.
     const std::vector<PdfWriter> writers = {
-        {"engine", [](MemoryAddressingReport<>& shape, const std::shared_ptr<Document>& doc, const Floor&,
-                      const QString& file) { shape.report.printToPdf(file, doc); }},
-        {"qpdfwriter_floor", [](MemoryAddressingReport<>&, const std::shared_ptr<Document>& doc, const Floor& floor,
-                                const QString& file) { writeFloor(floor, file, doc->pageWidthMm(), doc->pageHeightMm()); }},
+        {"engine",
+         [](MemoryAddressingReport<>& shape, const std::shared_ptr<Document>& doc, const Floor&, const QString& file) {
+             shape.report.printToPdf(file, doc);
+         }},
+        {"qpdfwriter_floor",
+         [](MemoryAddressingReport<>&, const std::shared_ptr<Document>& doc, const Floor& floor, const QString& file) {
+             writeFloor(floor, file, doc->pageWidthMm(), doc->pageHeightMm());
+         }},
     };
     printHeader(pdf ? writers : std::vector<PdfWriter>{});
     for (long lines : sizes) {

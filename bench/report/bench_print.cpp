@@ -15,6 +15,8 @@
 //   NAME: the queue (default: $KORVA_TEST_CUPS_QUEUE, else korva-file).
 
 #include "Rounds.h"
+#include "host/Schema.h"
+#include "host/Seeder.h"
 #include "report/Document.h"
 #include "report/GlyphRunCache.h"
 #include "report/PagePainter.h"
@@ -25,8 +27,6 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "host/Schema.h"
-#include "host/Seeder.h"
 #include "session/hostdb/HostDatabase.h"
 
 #include <QApplication>
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
         {
             korva::Query company(session);
             company.setSqlText(session.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
-                                                                   {QStringLiteral(":empresa")}));
+                                                                  {QStringLiteral(":empresa")}));
             company.setParamDouble(QStringLiteral("empresa"), 1);
             company.execSql();
         }

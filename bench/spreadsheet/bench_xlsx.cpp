@@ -6,10 +6,10 @@
 // read after each size, so growth with the row count shows directly.
 //   bench_xlsx [--rounds N] [--keep DIR] [rows...]   (default: 3 rounds; 10000 100000)
 #include "Rounds.h"
-#include "spreadsheet/QueryExport.h"
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
+#include "spreadsheet/QueryExport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -40,11 +40,11 @@ long peakRssKb()
 }
 
 // Ten columns of mixed types produced by the database itself, read lazily.
-const QString Statement = QStringLiteral(
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :ROWS) "
-    "SELECT i AS codigo, i * 1.5 AS valor, 'Produto ' || i AS descricao, i % 7 AS grupo, "
-    "'Câmara ' || (i % 40) AS camara, i * 0.25 AS peso, 'A' || i AS busca, i % 2 AS ativo, "
-    "'Endereço ' || i AS endereco, i * 3 AS quantidade FROM n");
+const QString Statement =
+    QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :ROWS) "
+                   "SELECT i AS codigo, i * 1.5 AS valor, 'Produto ' || i AS descricao, i % 7 AS grupo, "
+                   "'Câmara ' || (i % 40) AS camara, i * 0.25 AS peso, 'A' || i AS busca, i % 2 AS ativo, "
+                   "'Endereço ' || i AS endereco, i * 3 AS quantidade FROM n");
 
 void exportQuery(korva::Session& session, int rows, const QString& path)
 {
@@ -66,8 +66,8 @@ void bareLoop(int rows, const std::string& path)
     lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Relatório");
     workbook_add_worksheet(wb, nullptr);
-    const char* header[] = {"codigo", "valor", "descricao", "grupo", "camara", "peso", "busca", "ativo", "endereco",
-                            "quantidade"};
+    const char* header[] = {"codigo", "valor", "descricao", "grupo",    "camara",
+                            "peso",   "busca", "ativo",     "endereco", "quantidade"};
     for (int c = 0; c < 10; ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c), header[c], nullptr);
     std::string text;
@@ -161,8 +161,10 @@ int main(int argc, char** argv)
                 "peak_rss_kb,file_kb\n");
     for (int rows : sizes) {
         const QString path = dir.filePath(QStringLiteral("export_%1.xlsx").arg(rows));
-        const std::string queryPath = QFile::encodeName(dir.filePath(QStringLiteral("bare_query_%1.xlsx").arg(rows))).toStdString();
-        const std::string valuesPath = QFile::encodeName(dir.filePath(QStringLiteral("bare_values_%1.xlsx").arg(rows))).toStdString();
+        const std::string queryPath =
+            QFile::encodeName(dir.filePath(QStringLiteral("bare_query_%1.xlsx").arg(rows))).toStdString();
+        const std::string valuesPath =
+            QFile::encodeName(dir.filePath(QStringLiteral("bare_values_%1.xlsx").arg(rows))).toStdString();
         const auto results = interleave({{"export", [&] { exportQuery(session, rows, path); }},
                                          {"bare query", [&] { bareQueryLoop(rows, queryPath); }},
                                          {"bare values", [&] { bareLoop(rows, valuesPath); }}},
@@ -174,7 +176,8 @@ int main(int argc, char** argv)
         std::printf("%d,%.0f,%.3f,%.3f,%.3f,%.0f,%.3f,%.3f,%ld,%lld\n", rows, cells, exportS, queryS, valuesS,
                     cells / exportS, queryS / exportS, valuesS / exportS, peakRssKb(), QFileInfo(path).size() / 1024);
         std::fflush(stdout);
-        for (const QString& file : {path, QFile::decodeName(queryPath.c_str()), QFile::decodeName(valuesPath.c_str())}) {
+        for (const QString& file :
+             {path, QFile::decodeName(queryPath.c_str()), QFile::decodeName(valuesPath.c_str())}) {
             if (!keep.isEmpty()) {
                 QFile::remove(keep + QLatin1Char('/') + QFileInfo(file).fileName());
                 QFile::copy(file, keep + QLatin1Char('/') + QFileInfo(file).fileName());

@@ -34,8 +34,8 @@ void checkDecimalPart(const EditState& state, int decimals, const Separators& se
 }
 
 // The characters the keyboard can bring to the rules.
-constexpr char16_t Keys[] = {u'0', u'1', u'2', u'5', u'9', u',', u'.', u'-', Backspace,
-                             u'a', u' ', CtrlC, CtrlX, CtrlV, 13, 27};
+constexpr char16_t Keys[] = {u'0',      u'1', u'2', u'5',  u'9',  u',',  u'.', u'-',
+                             Backspace, u'a', u' ', CtrlC, CtrlX, CtrlV, 13,   27};
 
 } // namespace
 

@@ -17,8 +17,8 @@
 // setting on its own); unset, both are checked on every input.
 #include "FuzzInput.h"
 
-#include "forms/StatementText.h"
 #include "core/Errors.h"
+#include "forms/StatementText.h"
 #include "session/db/Dialect.h"
 #include "session/db/StatementRewriter.h"
 
@@ -43,7 +43,10 @@ struct Literal {
     qsizetype end = -1; // one past the closing quote
 };
 
-bool isOctal(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('7'); }
+bool isOctal(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('7');
+}
 
 // Reads the literal starting at text[0] as the database would; nullopt when it is not one literal or
 // has no end.
@@ -145,7 +148,10 @@ std::vector<Reading> readings()
     return chosen;
 }
 
-bool unsearchable(const QString& text) { return text.contains(QChar(0)) || korva::loneSurrogateAt(text) >= 0; }
+bool unsearchable(const QString& text)
+{
+    return text.contains(QChar(0)) || korva::loneSurrogateAt(text) >= 0;
+}
 
 const char* const Captions[] = {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>", "LIKE", ""};
 
@@ -216,7 +222,8 @@ void checkCondition(const QString& field, ColumnKind kind, CaseOption option, co
             failIn(reading, "a text that is no plain decimal compared as a number", line);
         bool typedOk = false;
         bool writtenOk = false;
-        const QString digits = QStringLiteral("0") + m.captured(2) + QLatin1Char('.') + m.captured(3) + QLatin1Char('0');
+        const QString digits =
+            QStringLiteral("0") + m.captured(2) + QLatin1Char('.') + m.captured(3) + QLatin1Char('0');
         const double typedValue = (m.captured(1) == QLatin1String("-") ? -1 : 1) * digits.toDouble(&typedOk);
         const double writtenValue = valueAndTail.toDouble(&writtenOk);
         if (!typedOk || !writtenOk || typedValue != writtenValue)
@@ -253,7 +260,9 @@ void checkBlocks(QStringList lines, const QString& condition, const QString& ord
 {
     const int oldWhere = lastMarkerLine(lines, kWhereMarker);
     const int oldOrder = lastMarkerLine(lines, kOrderByMarker);
-    const int keep = oldWhere >= 0 && (oldOrder < 0 || oldWhere < oldOrder) ? oldWhere : (oldOrder >= 0 ? oldOrder : int(lines.size()));
+    const int keep = oldWhere >= 0 && (oldOrder < 0 || oldWhere < oldOrder)
+        ? oldWhere
+        : (oldOrder >= 0 ? oldOrder : int(lines.size()));
     const QStringList before = lines.mid(0, keep);
 
     replaceFilterBlock(lines, condition);

@@ -5,9 +5,9 @@
 //  - a settings value made of ordinary characters reads back exactly as written.
 #include "FuzzInput.h"
 
+#include "core/Errors.h"
 #include "session/DataModule.h"
 #include "session/Session.h"
-#include "core/Errors.h"
 #include "session/Settings.h"
 
 #include <QFile>
@@ -57,7 +57,8 @@ bool ordinary(const QString& value)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    for (const char* name : {"KORVA_DATABASE", "KORVA_DB_USER", "KORVA_DB_PASSWORD", "KORVA_ROLE", "KORVA_ROLE_PASSWORD"})
+    for (const char* name :
+         {"KORVA_DATABASE", "KORVA_DB_USER", "KORVA_DB_PASSWORD", "KORVA_ROLE", "KORVA_ROLE_PASSWORD"})
         qunsetenv(name);
     return 0;
 }

@@ -9,10 +9,7 @@
 
 namespace korva {
 
-KeyPreview::KeyPreview(QWidget* form, Handler handler)
-    : QObject(form)
-    , m_form(form)
-    , m_handler(std::move(handler))
+KeyPreview::KeyPreview(QWidget* form, Handler handler) : QObject(form), m_form(form), m_handler(std::move(handler))
 {
     // A key travels from the focused control up through its parents; watching the application
     // lets the form see it once, on its first delivery, whichever control it is.
@@ -35,8 +32,8 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
     // A key the receiver ignores is delivered again to its parent, as the same event: that is not a
     // new key. Keys start at the focused control (or wherever they are sent directly).
     const auto strictAncestor = [widget](const QWidget* of) { return of && of != widget && widget->isAncestorOf(of); };
-    const bool propagated = strictAncestor(QApplication::focusWidget())
-        || (event == m_lastEvent && strictAncestor(m_lastReceiver.data()));
+    const bool propagated =
+        strictAncestor(QApplication::focusWidget()) || (event == m_lastEvent && strictAncestor(m_lastReceiver.data()));
     m_lastEvent = event;
     m_lastReceiver = widget;
     if (propagated)
@@ -48,7 +45,10 @@ namespace {
 const char* const kKeepsEnterKey = "korvaKeepsEnterKey";
 }
 
-void keepEnterKey(QWidget* grid) { grid->setProperty(kKeepsEnterKey, true); }
+void keepEnterKey(QWidget* grid)
+{
+    grid->setProperty(kKeepsEnterKey, true);
+}
 
 EnterAction enterKeyRule(QWidget* focused)
 {

@@ -44,8 +44,8 @@ void decimalDigits(long double value, std::string& digits, int& pointPosition)
     if (value == 0)
         return;
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific, SignificantDigits - 1);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, SignificantDigits - 1);
     const std::string text(buffer, result.ptr);
     const auto e = text.find('e');
     for (std::size_t i = 0; i < e; ++i) {
@@ -61,8 +61,7 @@ QString fixedForm(long double value, int decimals, const Separators& separators,
     if (std::isnan(value))
         value = 0;
     if (std::isinf(value))
-        value = value > 0 ? std::numeric_limits<long double>::max()
-                          : -std::numeric_limits<long double>::max();
+        value = value > 0 ? std::numeric_limits<long double>::max() : -std::numeric_limits<long double>::max();
     bool negative = std::signbit(value);
 
     std::string digits;
@@ -161,8 +160,7 @@ long double TextToValue(const QString& text, const Separators& separators)
     }
 
     long double value = 0;
-    const auto result = std::from_chars(work.data(), work.data() + work.size(), value,
-                                        std::chars_format::fixed);
+    const auto result = std::from_chars(work.data(), work.data() + work.size(), value, std::chars_format::fixed);
     if (result.ec == std::errc::result_out_of_range) {
         // Only the integer part can overflow; a huge run of zeros behind the separator underflows.
         const auto point = work.find('.');
@@ -192,9 +190,8 @@ bool FilterKey(const EditState& state, QChar& key, int decimals, const Separator
         key = separators.decimal;
 
     const char16_t c = key.unicode();
-    const bool accepted = c == CtrlC || c == Backspace || c == CtrlV || c == CtrlX || c == u','
-                          || c == Minus || c == u'.' || (c >= u'0' && c <= u'9')
-                          || key == separators.decimal;
+    const bool accepted = c == CtrlC || c == Backspace || c == CtrlV || c == CtrlX || c == u',' || c == Minus
+        || c == u'.' || (c >= u'0' && c <= u'9') || key == separators.decimal;
     bool reject = !accepted;
     if (!reject && key != QChar(Minus) && state.selStart == 0 && state.selLength == 0
         && TextToValue(state.text, separators) < 0)
@@ -294,8 +291,7 @@ EditState InsertKey(EditState state, QChar key)
     return state;
 }
 
-EditState TypeKey(const EditState& state, QChar key, int decimals, const Separators& separators,
-                  bool* beep)
+EditState TypeKey(const EditState& state, QChar key, int decimals, const Separators& separators, bool* beep)
 {
     const KeyOutcome outcome = ApplyKeyRules(state, key, decimals, separators);
     if (beep)
@@ -303,8 +299,7 @@ EditState TypeKey(const EditState& state, QChar key, int decimals, const Separat
     return InsertKey(outcome.state, outcome.key);
 }
 
-int DisplayTextLeft(TextAlignment alignment, int rectLeft, int rectRightExclusive, int textWidth,
-                    int margin)
+int DisplayTextLeft(TextAlignment alignment, int rectLeft, int rectRightExclusive, int textWidth, int margin)
 {
     switch (alignment) {
     case TextAlignment::Left:

@@ -73,14 +73,12 @@ KeyOutcome ApplyKeyRules(EditState state, QChar key, int decimals, const Separat
 EditState InsertKey(EditState state, QChar key);
 
 // Rules plus insertion: one keystroke as the user sees it.
-EditState TypeKey(const EditState& state, QChar key, int decimals, const Separators& separators,
-                  bool* beep = nullptr);
+EditState TypeKey(const EditState& state, QChar key, int decimals, const Separators& separators, bool* beep = nullptr);
 
 enum class TextAlignment { Left, Right, Center };
 
 // Left edge of the unfocused display text inside a rectangle whose right edge is exclusive
 // (rectLeft + width).
-int DisplayTextLeft(TextAlignment alignment, int rectLeft, int rectRightExclusive, int textWidth,
-                    int margin);
+int DisplayTextLeft(TextAlignment alignment, int rectLeft, int rectRightExclusive, int textWidth, int margin);
 
 } // namespace korva::numedit

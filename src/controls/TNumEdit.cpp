@@ -74,8 +74,7 @@ QChar typedCharacter(const QKeyEvent* event)
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget* parent)
-    : QLineEdit(parent)
+TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Dropped text would bypass the key rules.
@@ -141,8 +140,7 @@ void TNumEdit::Clear()
 QString TNumEdit::unfocusedText() const
 {
     const Separators separators = Separators::current();
-    return m_showSeparator ? GroupedForm(value(), m_decimals, separators)
-                           : FixedForm(value(), m_decimals, separators);
+    return m_showSeparator ? GroupedForm(value(), m_decimals, separators) : FixedForm(value(), m_decimals, separators);
 }
 
 bool TNumEdit::checkRange()
@@ -293,8 +291,8 @@ void TNumEdit::paintEvent(QPaintEvent* event)
     const QString shown = unfocusedText();
     const QFontMetrics metrics = fontMetrics();
     const int width = metrics.horizontalAdvance(shown);
-    const int x = DisplayTextLeft(horizontal(alignment()), rect.left(), rect.left() + rect.width(),
-                                  width, HorizontalMargin);
+    const int x =
+        DisplayTextLeft(horizontal(alignment()), rect.left(), rect.left() + rect.width(), width, HorizontalMargin);
     const int top = rect.top() + (rect.height() - metrics.height() + 1) / 2;
 
     painter.setClipRect(rect);

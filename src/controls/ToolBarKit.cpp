@@ -79,8 +79,7 @@ QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& c
     return button;
 }
 
-QToolButton* glyphButton(QWidget* parent, const QString& name, const QIcon& glyph, QSize fixedSize,
-                         const QString& hint)
+QToolButton* glyphButton(QWidget* parent, const QString& name, const QIcon& glyph, QSize fixedSize, const QString& hint)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);

@@ -40,8 +40,7 @@ QToolButton* glyphButton(QWidget* parent, const QString& name, const QIcon& glyp
 QFrame* groupPanel(QWidget* parent, const QString& name);
 QLabel* groupCaption(QWidget* parent, const QString& name, const QString& text);
 // Puts the caption at the top of the group and returns the row for its controls.
-QHBoxLayout* groupRow(QFrame* group, QLabel* caption, const QMargins& margins = QMargins(6, 2, 6, 3),
-                      int spacing = 2);
+QHBoxLayout* groupRow(QFrame* group, QLabel* caption, const QMargins& margins = QMargins(6, 2, 6, 3), int spacing = 2);
 // Gives a frame of its own (a group that is a class) the group's lowered inner bevel.
 void lowerBevel(QFrame* frame);
 

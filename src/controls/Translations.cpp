@@ -32,9 +32,7 @@ constexpr ButtonTexts kButtons[] = {
 };
 } // namespace
 
-FormTranslator::FormTranslator(QWidget* form)
-    : QObject(form)
-    , m_form(form)
+FormTranslator::FormTranslator(QWidget* form) : QObject(form), m_form(form)
 {
     setObjectName(QStringLiteral("siLang_") + (form ? form->objectName() : QString()));
 }
@@ -131,7 +129,10 @@ QString translatedButtonText(QMessageBox::StandardButton button, Language langua
     return {};
 }
 
-QString translatedAllButtonText(Language language) { return messageText(language, "&All", "&Todo"); }
+QString translatedAllButtonText(Language language)
+{
+    return messageText(language, "&All", "&Todo");
+}
 
 void translateMessageBox(QMessageBox& box, MessageCaption caption, Language language)
 {

@@ -2,11 +2,8 @@
 
 namespace korva {
 
-Error::Error(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{
-}
+Error::Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
+{}
 
 QString exceptionMessage(std::exception_ptr error)
 {

@@ -15,15 +15,15 @@ constexpr qint64 kNoRoomBytes = 64 * 1024;
 QString lostServerText(Language language)
 {
     return inLanguage(language, "A conexão com o servidor de banco de dados foi perdida.",
-                             "Se perdió la conexión con el servidor de base de datos.",
-                             "The connection to the database server was lost.");
+                      "Se perdió la conexión con el servidor de base de datos.",
+                      "The connection to the database server was lost.");
 }
 
 QString diskFullText(Language language)
 {
     return inLanguage(language, "O disco está cheio: não há espaço livre para gravar o arquivo.",
-                             "El disco está lleno: no hay espacio libre para grabar el archivo.",
-                             "The disk is full: there is no free space to write the file.");
+                      "El disco está lleno: no hay espacio libre para grabar el archivo.",
+                      "The disk is full: there is no free space to write the file.");
 }
 
 QString fileWriteFailureReason(const QString& path, const QString& deviceText, Language language)

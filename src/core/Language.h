@@ -21,7 +21,10 @@ constexpr Language languageFromNumber(int number)
     }
 }
 
-constexpr int languageNumber(Language language) { return int(language); }
+constexpr int languageNumber(Language language)
+{
+    return int(language);
+}
 
 // A value in each language; every choice of a text by the language shown is made by pick.
 template <typename T>

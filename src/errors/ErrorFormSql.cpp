@@ -21,7 +21,10 @@ QString resetInconsistenciesSql(const Dialect& dialect)
     return dialect.callProcedureSql(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia"));
 }
 
-QString deleteInconsistenciesSql() { return QStringLiteral("delete from korva_fis.inconsistencia_contabilizacao"); }
+QString deleteInconsistenciesSql()
+{
+    return QStringLiteral("delete from korva_fis.inconsistencia_contabilizacao");
+}
 
 QStringList inconsistencyListStatement()
 {

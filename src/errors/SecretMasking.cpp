@@ -23,13 +23,12 @@ QString maskSecrets(const QString& text, const QStringList& secrets)
             ordered.append(secret);
     }
     // A longer secret that contains a shorter one must go first, or its rest would stay readable.
-    std::sort(ordered.begin(), ordered.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& secret : ordered)
         result.replace(secret, kMask);
 
-    static const QRegularExpression sqlPassword(
-        QStringLiteral(R"((\bpassword\s+)'(?:[^']|'')*')"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sqlPassword(QStringLiteral(R"((\bpassword\s+)'(?:[^']|'')*')"),
+                                                QRegularExpression::CaseInsensitiveOption);
     result.replace(sqlPassword, QStringLiteral("\\1'") + kMask + QStringLiteral("'"));
 
     static const QRegularExpression keyValue(

@@ -1,10 +1,10 @@
 #include "errors/TF_Erro.h"
 
 #include "controls/WindowPlacement.h"
+#include "core/Errors.h"
 #include "errors/ErrorFormSql.h"
 #include "errors/SecretMasking.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/Session.h"
 #include "session/db/Query.h"
@@ -48,8 +48,7 @@ public:
         if (!m_done) {
             try {
                 run();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     void finish()
@@ -122,7 +121,8 @@ TF_Erro::TF_Erro(korva::Session& session, QWidget* owner)
     SpeedButton1->setCursor(Qt::PointingHandCursor);
     SpeedButton1->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
     SpeedButton1->setGeometry(479 - 16 - 75, 208 - 12 - 30, 75, 30);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { korva::guarded([&] { SpeedButton1Click(SpeedButton1); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { korva::guarded([&] { SpeedButton1Click(SpeedButton1); }); });
 
     PopupMenu1 = new QMenu(Memo1);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -172,8 +172,7 @@ void TF_Erro::Translate(QObject*, std::exception_ptr E)
             std::rethrow_exception(E);
     } catch (const korva::Abort&) {
         return;
-    } catch (...) {
-    }
+    } catch (...) {}
     const QString message = korva::exceptionMessage(E);
     try {
         if (message.contains(kAccountingMarker, Qt::CaseSensitive))

@@ -4,6 +4,7 @@
 #include "controls/KeyPreview.h"
 #include "errors/ErrorFormSql.h"
 #include "forms/QueryGrid.h"
+#include "forms/QueryRowSource.h"
 #include "forms/QueryTableModel.h"
 #include "report/Band.h"
 #include "report/DBMemo.h"
@@ -18,7 +19,6 @@
 #include "session/Session.h"
 #include "session/U_KORVA.h"
 #include "session/db/Query.h"
-#include "forms/QueryRowSource.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -38,7 +38,7 @@ struct GridColumn {
 
 const GridColumn kGridColumns[] = {
     {"CODIGO_EMPRESA", "Empresa"}, {"DATA", "Data"},           {"CHAVE", "Chave"},
-    {"ESPECIE", "Espécie"},       {"DOCUMENTO", "Documento"}, {"DESCRICAO", "Descrição"},
+    {"ESPECIE", "Espécie"},        {"DOCUMENTO", "Documento"}, {"DESCRICAO", "Descrição"},
 };
 
 } // namespace
@@ -53,8 +53,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(885, 560);
 
-    B_Imprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprimir o relatório"));
+    B_Imprime =
+        addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
     connect(B_Imprime, &QToolButton::clicked, this, [this] { korva::guarded([&] { B_ImprimeClick(B_Imprime); }); });
 
     Q_Inconsistencia = new korva::Query(session, this);
@@ -157,7 +157,8 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport()
 
     Band* header = Relatorio->pageHeader();
     header->setHeightMm(31);
-    auto* title = header->add<Label>(QStringLiteral("ppLabel1"), QStringLiteral("Relação Inconsistências Contabilização"));
+    auto* title =
+        header->add<Label>(QStringLiteral("ppLabel1"), QStringLiteral("Relação Inconsistências Contabilização"));
     title->setFont(QStringLiteral("Arial"), 14, true);
     title->setAlignment(TextAlignment::Right);
     title->setGeometryMm(0, 1, width, 7);
@@ -180,8 +181,8 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport()
         line->setGeometryMm(0, top, width, 0.5);
     };
     rule(header, QStringLiteral("ppLine1"), 22);
-    const std::pair<Column, const char*> titles[] = {{empresa, "Empresa"}, {data, "Data"},
-                                                     {chave, "Chave"},     {especie, "Espécie"},
+    const std::pair<Column, const char*> titles[] = {{empresa, "Empresa"},     {data, "Data"},
+                                                     {chave, "Chave"},         {especie, "Espécie"},
                                                      {documento, "Documento"}, {descricao, "Descrição"}};
     int titleNo = 4;
     for (const auto& [column, text] : titles) {
@@ -220,7 +221,8 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport()
     };
     footerLabel(QStringLiteral("ppLabel10"), QStringLiteral("Korva - Sistemas Corporativos - RB"), 0);
     footerLabel(QStringLiteral("ppLabel11"), QStringLiteral("Emissão:"), 95);
-    auto* printed = footer->add<SystemVariable>(QStringLiteral("ppSystemVariable1"), SystemVariable::Kind::PrintDateTime);
+    auto* printed =
+        footer->add<SystemVariable>(QStringLiteral("ppSystemVariable1"), SystemVariable::Kind::PrintDateTime);
     printed->setFont(QStringLiteral("Arial"), 9);
     printed->setGeometryMm(110, 2.5, 0, 4.5);
     footerLabel(QStringLiteral("ppLabel12"), QStringLiteral("Pag.:"), width - 22);

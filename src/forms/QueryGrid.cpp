@@ -8,11 +8,8 @@
 
 namespace korva {
 
-QueryGrid::QueryGrid(Session& session, QWidget* parent)
-    : QTableView(parent)
-    , m_session(session)
-{
-}
+QueryGrid::QueryGrid(Session& session, QWidget* parent) : QTableView(parent), m_session(session)
+{}
 
 QString QueryGrid::noticeText() const
 {

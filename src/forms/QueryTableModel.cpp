@@ -99,7 +99,8 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole:
-        return isNumberType(value.metaType().id()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return isNumberType(value.metaType().id()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }

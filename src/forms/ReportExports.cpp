@@ -1,14 +1,14 @@
 #include "forms/ReportExports.h"
 
+#include "controls/Translations.h"
 #include "controls/WaitCursor.h"
 #include "core/Errors.h"
-#include "controls/Translations.h"
 #include "report/Report.h"
-#include "spreadsheet/QueryExport.h"
-#include "spreadsheet/SpreadsheetAutomation.h"
 #include "session/FormatSettings.h"
 #include "session/Session.h"
 #include "session/db/Query.h"
+#include "spreadsheet/QueryExport.h"
+#include "spreadsheet/SpreadsheetAutomation.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -25,7 +25,8 @@ bool confirmOverwrite(QWidget* parent, const QString& path, Language language)
 {
     if (!QFileInfo::exists(path))
         return true;
-    return message(parent, language, QMessageBox::Warning, kOverwrite, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return message(parent, language, QMessageBox::Warning, kOverwrite, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 // A message under its own caption, with buttons in `language`.
@@ -44,11 +45,12 @@ QMessageBox::StandardButton message(QWidget* parent, Language language, QMessage
                                     QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, QString(), text, buttons, parent);
-    translateMessageBox(box, icon == QMessageBox::Warning  ? MessageCaption::Warning
-                             : icon == QMessageBox::Critical ? MessageCaption::Error
-                             : icon == QMessageBox::Question ? MessageCaption::Confirm
-                                                             : MessageCaption::Information,
-                       language);
+    translateMessageBox(box,
+                        icon == QMessageBox::Warning        ? MessageCaption::Warning
+                            : icon == QMessageBox::Critical ? MessageCaption::Error
+                            : icon == QMessageBox::Question ? MessageCaption::Confirm
+                                                            : MessageCaption::Information,
+                        language);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -58,9 +60,10 @@ void exportar_excel2(QWidget* parent, ExportState& state, Query& Q_Registro, con
     try {
         ++state.xlsEmptySheets;
         writeQueryWorkbook(Q_Registro, caminho, state.xlsEmptySheets);
-        const auto answer = titledMessage(parent, language, QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
-                                          QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
-                                          QMessageBox::Yes | QMessageBox::No);
+        const auto answer =
+            titledMessage(parent, language, QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
+                          QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+                          QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             abrir_planilha(parent, state, caminho, language);
     } catch (const automation::AutomationError&) {
@@ -125,13 +128,11 @@ void abrir_planilha(QWidget* parent, ExportState& state, const QString& caminho,
     try {
         abrir_excel(state, caminho);
         return;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     try {
         abrir_openoffice(state, caminho);
         return;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     titledMessage(parent, language, QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
                   QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
                                  "Verifique se algum destes softwares estão instalado!"),

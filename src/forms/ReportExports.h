@@ -11,9 +11,14 @@ class QWidget;
 
 namespace korva {
 class Query;
-namespace report { class Report; }
-namespace automation { class SpreadsheetApplication; class OfficeDesktop; }
+namespace report {
+class Report;
 }
+namespace automation {
+class SpreadsheetApplication;
+class OfficeDesktop;
+} // namespace automation
+} // namespace korva
 
 // The exports of the report screens, as plain functions: any screen, or the export dialog, calls
 // them with the window that their messages belong to.

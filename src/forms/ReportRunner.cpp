@@ -1,8 +1,8 @@
 #include "forms/ReportRunner.h"
 
+#include "core/Errors.h"
 #include "preview/TF_Preview.h"
 #include "report/Report.h"
-#include "core/Errors.h"
 #include "session/Session.h"
 
 #include <QScopeGuard>
@@ -12,11 +12,8 @@
 
 namespace korva {
 
-ReportRunner::ReportRunner(QWidget* form, Session& session)
-    : m_form(form)
-    , m_session(session)
-{
-}
+ReportRunner::ReportRunner(QWidget* form, Session& session) : m_form(form), m_session(session)
+{}
 
 void ReportRunner::run(const std::function<void()>& action)
 {

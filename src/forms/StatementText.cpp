@@ -1,7 +1,7 @@
 #include "forms/StatementText.h"
 
-#include "session/CaseFold.h"
 #include "core/Errors.h"
+#include "session/CaseFold.h"
 #include "session/db/Dialect.h"
 
 #include <QRegularExpression>
@@ -28,8 +28,8 @@ bool isLikeOperator(const QString& caption)
 
 bool isComparison(const QString& caption)
 {
-    static const QStringList comparisons = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral("<="),
-                                            QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
+    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
+                                            QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     return comparisons.contains(caption);
 }
 
@@ -163,8 +163,10 @@ void requireSearchableText(const QString& text)
     // SQLite would join the half with the next character, a closing quote included; PostgreSQL would
     // receive a question mark.
     if (const qsizetype at = loneSurrogateAt(text); at >= 0)
-        throw Error(QStringLiteral("O texto da pesquisa contém um caractere Unicode incompleto (U+%1), que não pode ser pesquisado.")
-                        .arg(QString::number(text.at(at).unicode(), 16).toUpper()));
+        throw Error(
+            QStringLiteral(
+                "O texto da pesquisa contém um caractere Unicode incompleto (U+%1), que não pode ser pesquisado.")
+                .arg(QString::number(text.at(at).unicode(), 16).toUpper()));
 }
 
 QString predicate(const QString& operatorCaption, const QString& value, const Dialect& dialect)
@@ -216,7 +218,8 @@ QString searchConditionLine(const QString& fieldName, ColumnKind kind, CaseOptio
                             const QString& operatorCaption, const QString& text, const Dialect& dialect)
 {
     requireSearchableText(text);
-    const QString head = QStringLiteral("WHERE ") + columnExpression(fieldName, option, operatorCaption) + QLatin1Char(' ');
+    const QString head =
+        QStringLiteral("WHERE ") + columnExpression(fieldName, option, operatorCaption) + QLatin1Char(' ');
     if (kind == ColumnKind::Number && option == CaseOption::Identical && !isLikeOperator(operatorCaption)) {
         if (!isComparison(operatorCaption))
             unknownOperator(operatorCaption);

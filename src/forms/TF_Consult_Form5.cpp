@@ -12,8 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-TF_Consult_Form5::TF_Consult_Form5(korva::Session& session, QWidget* owner)
-    : TF_Single_Form5(session, owner)
+TF_Consult_Form5::TF_Consult_Form5(korva::Session& session, QWidget* owner) : TF_Single_Form5(session, owner)
 {
     setObjectName(QStringLiteral("F_Consult_Form5"));
     setWindowTitle(QStringLiteral("F_Consult_Form5"));

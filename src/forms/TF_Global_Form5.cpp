@@ -11,8 +11,7 @@
 
 using korva::toolbar::whitePanel;
 
-TF_Global_Form5::TF_Global_Form5(QWidget* owner)
-    : QDialog(owner)
+TF_Global_Form5::TF_Global_Form5(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("F_Global_Form5"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));

@@ -1,10 +1,10 @@
 #include "forms/TF_Print_Form5.h"
 
 #include "controls/ToolBarKit.h"
-#include "controls/WindowPlacement.h"
-#include "forms/TF_RelatorioExportar.h"
 #include "controls/Translations.h"
+#include "controls/WindowPlacement.h"
 #include "core/Errors.h"
+#include "forms/TF_RelatorioExportar.h"
 #include "session/ExceptionHook.h"
 #include "session/LanguageDispatcher.h"
 #include "session/Session.h"
@@ -32,8 +32,9 @@ QFont formFont()
 } // namespace
 
 TF_Print_Form5::TF_Print_Form5(korva::Session& session, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
     , m_session(session)
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
@@ -67,9 +68,9 @@ TF_Print_Form5::TF_Print_Form5(korva::Session& session, QWidget* owner)
     B_Envia->setHidden(true);
     ToolButton1 = divider(ToolBar1, QStringLiteral("ToolButton1"), 8);
     ToolButton1->setFixedHeight(26);
-    for (QWidget* w : {static_cast<QWidget*>(B_Visualiza), static_cast<QWidget*>(B_Imprime),
-                       static_cast<QWidget*>(B_Exportar), static_cast<QWidget*>(B_Envia),
-                       static_cast<QWidget*>(B_Sair), static_cast<QWidget*>(ToolButton1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(B_Visualiza), static_cast<QWidget*>(B_Imprime), static_cast<QWidget*>(B_Exportar),
+          static_cast<QWidget*>(B_Envia), static_cast<QWidget*>(B_Sair), static_cast<QWidget*>(ToolButton1)})
         row->addWidget(w, 0, Qt::AlignVCenter);
     row->addStretch(1);
     layoutToolBar();
@@ -132,9 +133,15 @@ void TF_Print_Form5::FormCreate(QObject*)
     connect(B_Imprime, &QToolButton::clicked, this, [this] { korva::guarded([&] { ExecutaImprime(B_Imprime); }); });
 }
 
-void TF_Print_Form5::ExecutaVisualiza(QObject* Sender) { runGuarded(EventoVisualizaFilho, Sender); }
+void TF_Print_Form5::ExecutaVisualiza(QObject* Sender)
+{
+    runGuarded(EventoVisualizaFilho, Sender);
+}
 
-void TF_Print_Form5::ExecutaImprime(QObject* Sender) { runGuarded(EventoImprimeFilho, Sender); }
+void TF_Print_Form5::ExecutaImprime(QObject* Sender)
+{
+    runGuarded(EventoImprimeFilho, Sender);
+}
 
 void TF_Print_Form5::runGuarded(const std::function<void(QObject*)>& handler, QObject* Sender)
 {
@@ -144,13 +151,19 @@ void TF_Print_Form5::runGuarded(const std::function<void(QObject*)>& handler, QO
     });
 }
 
-void TF_Print_Form5::FormShow(QObject*) {}
+void TF_Print_Form5::FormShow(QObject*)
+{}
 
-void TF_Print_Form5::B_VisualizaClick(QObject*) {}
+void TF_Print_Form5::B_VisualizaClick(QObject*)
+{}
 
-void TF_Print_Form5::B_ImprimeClick(QObject*) {}
+void TF_Print_Form5::B_ImprimeClick(QObject*)
+{}
 
-void TF_Print_Form5::B_SairClick(QObject*) { close(); }
+void TF_Print_Form5::B_SairClick(QObject*)
+{
+    close();
+}
 
 QPrintDialog* TF_Print_Form5::PrintDialog1()
 {
@@ -163,7 +176,10 @@ QPrintDialog* TF_Print_Form5::PrintDialog1()
     return m_printDialog;
 }
 
-void TF_Print_Form5::Preview(QObject*, korva::report::Report& Report) { m_runner.preview(Report); }
+void TF_Print_Form5::Preview(QObject*, korva::report::Report& Report)
+{
+    m_runner.preview(Report);
+}
 
 void TF_Print_Form5::exportar_excel2(korva::Query& Q_Registro, const QString& caminho)
 {
@@ -192,7 +208,10 @@ void TF_Print_Form5::exportar_relatorio(korva::Query& Q_Registro, korva::report:
     dialog->exec();
 }
 
-void TF_Print_Form5::setLanguage(korva::Language language) { siLang_F_Print_Form5->setLanguage(language); }
+void TF_Print_Form5::setLanguage(korva::Language language)
+{
+    siLang_F_Print_Form5->setLanguage(language);
+}
 
 void TF_Print_Form5::FormKeyPress(QObject* Sender, int& Key)
 {

@@ -21,8 +21,10 @@ namespace korva {
 class FormTranslator;
 class Query;
 class Session;
-namespace report { class Report; }
+namespace report {
+class Report;
 }
+} // namespace korva
 
 // Base of the module's report screens: the report toolbar (Visualiza, Imprime, Sair; Exportar and
 // Envia stay hidden), the Enter key of data-entry screens, the printer set-up dialog and a guard that
@@ -44,7 +46,10 @@ public:
 
     // Told of the preview window and of the export dialog each time one is created (the owner keeps
     // track of the windows it shows).
-    void setPreviewCreated(std::function<void(TF_Preview*)> callback) { m_runner.setPreviewCreated(std::move(callback)); }
+    void setPreviewCreated(std::function<void(TF_Preview*)> callback)
+    {
+        m_runner.setPreviewCreated(std::move(callback));
+    }
     void setExportDialogCreated(std::function<void(TF_RelatorioExportar*)> callback)
     {
         m_exportDialogCreated = std::move(callback);

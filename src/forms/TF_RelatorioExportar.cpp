@@ -120,8 +120,9 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender)
 {
     TF_Consult_Form5::B_LocalizaClick(sender);
     if (caminho->text().isEmpty()) {
-        korva::exports::message(this, m_session.language(), QMessageBox::Information,
-                                QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        korva::exports::message(
+            this, m_session.language(), QMessageBox::Information,
+            QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         caminho->setFocus();
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "forms/TF_Consult_Form5.h"
 #include "forms/ReportExports.h"
+#include "forms/TF_Consult_Form5.h"
 
 class QComboBox;
 class QFileDialog;
@@ -11,8 +11,10 @@ class QLineEdit;
 namespace korva {
 class Query;
 class Session;
-namespace report { class Report; }
+namespace report {
+class Report;
 }
+} // namespace korva
 
 // The export dialog: the user picks a format ("Excel" or "PDF") and a path and presses "&Salvar".
 // The exports' state (the workbook writer's sheets, a spreadsheet program opened for the user) lives

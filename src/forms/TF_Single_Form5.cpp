@@ -12,17 +12,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
-TF_Single_Form5::TF_Single_Form5(korva::Session& session, QWidget* owner)
-    : TF_Global_Form5(owner)
-    , m_session(session)
+TF_Single_Form5::TF_Single_Form5(korva::Session& session, QWidget* owner) : TF_Global_Form5(owner), m_session(session)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
     // Resizable border with system menu and minimize; black font.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(398, 210);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);

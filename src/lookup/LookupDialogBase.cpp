@@ -209,12 +209,14 @@ void LookupDialogBase::fillColumnList()
     // Each entry keeps what its column holds: a failed search leaves the query closed, and the next
     // search must still know it.
     for (int i = 0; i < Query->fieldCount(); ++i) {
-        const auto kind = isNumberType(Query->fieldType(i)) ? statement::ColumnKind::Number : statement::ColumnKind::Text;
+        const auto kind =
+            isNumberType(Query->fieldType(i)) ? statement::ColumnKind::Number : statement::ColumnKind::Text;
         ComboBox1->addItem(Query->fieldName(i), int(kind));
     }
 }
 
-void LookupDialogBase::B_LocalizaClick() {}
+void LookupDialogBase::B_LocalizaClick()
+{}
 
 void LookupDialogBase::setCurrentRow(int row)
 {

@@ -35,7 +35,7 @@ class LookupDialogBase : public QDialog {
     Q_OBJECT
 public:
     struct Options {
-        QStringList operators;          // operator captions in list order
+        QStringList operators;             // operator captions in list order
         bool searchButtonInToolbar = true; // B_Localiza in the toolbar; otherwise B_Pesquisa in Panel1
         QString searchCaption = QStringLiteral("&Localizar");
     };

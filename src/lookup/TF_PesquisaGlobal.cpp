@@ -5,10 +5,10 @@
 #include "controls/ToolBarKit.h"
 #include "controls/WaitCursor.h"
 #include "controls/WindowPlacement.h"
+#include "core/Errors.h"
 #include "forms/QueryTableModel.h"
 #include "forms/StatementText.h"
 #include "session/CaseFold.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/Session.h"
 #include "session/db/Query.h"
@@ -115,8 +115,7 @@ void OrdenarGrid(QTableView* grid, int column)
     });
 }
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(korva::Session& session, QWidget* owner)
-    : QDialog(owner)
+TF_PesquisaGlobal::TF_PesquisaGlobal(korva::Session& session, QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -144,9 +143,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(korva::Session& session, QWidget* owner)
 
     using korva::toolbar::addSpeedButton;
     B_OK = addSpeedButton(ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), QSize(70, 26));
-    B_Cancela = addSpeedButton(ToolBar2, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(), QSize(70, 26));
+    B_Cancela =
+        addSpeedButton(ToolBar2, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(), QSize(70, 26));
     ToolBar2->addSeparator();
-    B_Tabela = addSpeedButton(ToolBar2, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString(), QSize(70, 26));
+    B_Tabela =
+        addSpeedButton(ToolBar2, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString(), QSize(70, 26));
     for (QAction* action : ToolBar2->actions()) {
         if (ToolBar2->widgetForAction(action) == B_Tabela)
             action->setVisible(false);
@@ -240,7 +241,6 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(korva::Session& session, QWidget* owner)
     connect(Pesquisar1, &QAction::triggered, this, [this] { B_Pesquisa->click(); });
     connect(OK1, &QAction::triggered, this, [this] { B_OK->click(); });
     connect(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
-
 }
 
 TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;

@@ -18,7 +18,7 @@ namespace korva {
 class Query;
 class QueryTableModel;
 class Session;
-}
+} // namespace korva
 
 // Statement rewrite of the basic lookup dialog's title click. The statement is taken as one text
 // (each line followed by CR LF) and cut around the first "where" and the first "order by" found in a

@@ -18,4 +18,3 @@ public:
 
     void B_LocalizaClick() override;
 };
-

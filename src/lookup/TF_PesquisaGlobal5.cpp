@@ -1,7 +1,7 @@
 #include "lookup/TF_PesquisaGlobal5.h"
 
-#include "forms/QueryTableModel.h"
 #include "core/Errors.h"
+#include "forms/QueryTableModel.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Query.h"
 
@@ -25,7 +25,10 @@ LookupDialogBase::Options options5()
     return o;
 }
 
-bool isRowId(const QString& name) { return name.toUpper() == QLatin1String("ROWID"); }
+bool isRowId(const QString& name)
+{
+    return name.toUpper() == QLatin1String("ROWID");
+}
 } // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(korva::Session& session, QWidget* owner)

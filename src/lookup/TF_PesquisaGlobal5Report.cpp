@@ -2,8 +2,8 @@
 
 #include "controls/GridLayout.h"
 #include "controls/WaitCursor.h"
-#include "forms/QueryTableModel.h"
 #include "core/Errors.h"
+#include "forms/QueryTableModel.h"
 #include "session/ExceptionHook.h"
 #include "session/Session.h"
 #include "session/db/Query.h"
@@ -27,7 +27,7 @@
 using namespace korva;
 
 namespace {
-constexpr int kGridPositions = 11;   // selection column, nine data columns, the hidden flag column
+constexpr int kGridPositions = 11; // selection column, nine data columns, the hidden flag column
 constexpr int kLastDataPosition = 9;
 
 LookupDialogBase::Options optionsReport()
@@ -42,11 +42,8 @@ LookupDialogBase::Options optionsReport()
 // Selected rows white on dark blue; otherwise inactive rows red while the situation panel is shown.
 class SituationDelegate : public QStyledItemDelegate {
 public:
-    SituationDelegate(TF_PesquisaGlobal5Report* dialog, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_dialog(dialog)
-    {
-    }
+    SituationDelegate(TF_PesquisaGlobal5Report* dialog, QObject* parent) : QStyledItemDelegate(parent), m_dialog(dialog)
+    {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -140,7 +137,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(korva::Session& session, QWid
 
 TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
-void TF_PesquisaGlobal5Report::LimparParametros() { parametrosPesquisa = TParametrosPesquisa(); }
+void TF_PesquisaGlobal5Report::LimparParametros()
+{
+    parametrosPesquisa = TParametrosPesquisa();
+}
 
 QStringList TF_PesquisaGlobal5Report::baseStatement() const
 {
@@ -217,8 +217,8 @@ void TF_PesquisaGlobal5Report::applyColumnLayout()
     const int firstHidden = m_multi ? m_columnsShown : m_columnsShown + 1;
     for (int i = 0; i < Query->fieldCount(); ++i) {
         const int position = m_multi ? i : i + 1;
-        const bool shown = position < firstHidden && position <= kLastDataPosition && i != m_flagColumn
-            && (position > 0 || m_multi);
+        const bool shown =
+            position < firstHidden && position <= kLastDataPosition && i != m_flagColumn && (position > 0 || m_multi);
         DBGrid1->setColumnHidden(i, !shown);
     }
     if (m_selectionColumn >= 0)
@@ -301,15 +301,25 @@ void TF_PesquisaGlobal5Report::setAllMarks(int mode)
     for (int row = 0; row < Query->fetchedRowCount(); ++row) {
         int value = mode;
         if (mode < 0)
-            value = displayText(Query->valueAt(row, m_selectionColumn), session().formats()) == QLatin1String("0") ? 1 : 0;
+            value =
+                displayText(Query->valueAt(row, m_selectionColumn), session().formats()) == QLatin1String("0") ? 1 : 0;
         Query->setLocalValue(row, m_selectionColumn, value);
     }
     setCurrentRow(current);
 }
 
-void TF_PesquisaGlobal5Report::b_SelecionarTodosClick() { setAllMarks(1); }
-void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick() { setAllMarks(0); }
-void TF_PesquisaGlobal5Report::b_InverterSelecaoClick() { setAllMarks(-1); }
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick()
+{
+    setAllMarks(1);
+}
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick()
+{
+    setAllMarks(0);
+}
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick()
+{
+    setAllMarks(-1);
+}
 
 QStringList TF_PesquisaGlobal5Report::readResult()
 {

@@ -73,4 +73,3 @@ private:
     int m_flagColumn = -1;
     int m_columnsShown = 0;
 };
-

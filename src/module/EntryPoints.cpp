@@ -3,11 +3,11 @@
 #include "korva_module.h"
 
 #include "controls/WindowPlacement.h"
+#include "core/Errors.h"
 #include "module/EntryPointRules.h"
 #include "module/ModuleApplication.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
 #include "session/DataModule.h"
-#include "core/Errors.h"
 #include "session/Session.h"
 #include "session/U_KORVA.h"
 #include "session/db/Database.h"
@@ -49,9 +49,11 @@ void requireOpenHostConnection(const char* connection)
     if (name.isEmpty())
         throw korva::DatabaseError(QStringLiteral("DBSync: nenhuma conexão do programa hospedeiro foi informada"));
     if (!QSqlDatabase::contains(name))
-        throw korva::DatabaseError(QStringLiteral("DBSync: a conexão \"%1\" do programa hospedeiro não existe").arg(name));
+        throw korva::DatabaseError(
+            QStringLiteral("DBSync: a conexão \"%1\" do programa hospedeiro não existe").arg(name));
     if (!QSqlDatabase::database(name, false).isOpen())
-        throw korva::DatabaseError(QStringLiteral("DBSync: a conexão \"%1\" do programa hospedeiro está fechada").arg(name));
+        throw korva::DatabaseError(
+            QStringLiteral("DBSync: a conexão \"%1\" do programa hospedeiro está fechada").arg(name));
 }
 
 } // namespace

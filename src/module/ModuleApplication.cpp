@@ -1,16 +1,16 @@
 #include "module/ModuleApplication.h"
 
+#include "core/Errors.h"
 #include "errors/TF_Erro.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/TF_RelatorioExportar.h"
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "preview/TF_Preview.h"
-#include "forms/TF_RelatorioExportar.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
 #include "session/DataModule.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
 #include "session/Session.h"
@@ -139,7 +139,8 @@ void ModuleApplication::ensureGuiApplication()
 {
     if (QCoreApplication::instance()) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            throw Error(QStringLiteral("O módulo precisa de uma QApplication; o programa hospedeiro criou apenas uma QCoreApplication"));
+            throw Error(QStringLiteral(
+                "O módulo precisa de uma QApplication; o programa hospedeiro criou apenas uma QCoreApplication"));
         return;
     }
     static int argc = 1;
@@ -184,8 +185,9 @@ void ModuleApplication::startUp()
         F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(session, owner);
     if (!F_Erro) {
         F_Erro = new TF_Erro(session, owner);
-        F_Erro->setInconsistencyListCreated(
-            [](TF_ProcessarContabilizacaoInconsistencia* list) { track(F_ProcessarContabilizacaoInconsistencia, list); });
+        F_Erro->setInconsistencyListCreated([](TF_ProcessarContabilizacaoInconsistencia* list) {
+            track(F_ProcessarContabilizacaoInconsistencia, list);
+        });
     }
     if (!DataModule_Library) {
         DataModule_Library = new TDataModule_Library(session, owner);

@@ -15,8 +15,7 @@
 using korva::report::Document;
 using korva::report::DocumentSearch;
 
-FindBar::FindBar(QWidget* parent)
-    : QFrame(parent)
+FindBar::FindBar(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("FindBar"));
     korva::toolbar::lowerBevel(this);
@@ -182,8 +181,8 @@ void FindBar::paintMatches(QPainter& painter, int pageIndex, double pixelsPerMm)
     for (std::size_t i = m_search.firstMatchFrom(pageIndex); i < end; ++i) {
         const QRectF r = m_search.matchRectMm(matches[i]);
         painter.setBrush(int(i) == m_current ? QColor(255, 150, 50) : QColor(255, 235, 60));
-        painter.drawRect(QRectF(r.x() * pixelsPerMm, r.y() * pixelsPerMm, r.width() * pixelsPerMm,
-                                r.height() * pixelsPerMm));
+        painter.drawRect(
+            QRectF(r.x() * pixelsPerMm, r.y() * pixelsPerMm, r.width() * pixelsPerMm, r.height() * pixelsPerMm));
     }
     painter.restore();
 }

@@ -14,8 +14,7 @@ constexpr int PageRole = Qt::UserRole;
 constexpr int PositionRole = Qt::UserRole + 1;
 } // namespace
 
-OutlinePanel::OutlinePanel(QWidget* parent)
-    : QTreeWidget(parent)
+OutlinePanel::OutlinePanel(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("OutlinePanel"));
     setFocusPolicy(Qt::NoFocus);

@@ -8,7 +8,7 @@
 namespace korva::report {
 class Document;
 struct OutlineEntry;
-}
+} // namespace korva::report
 
 // The document's outline as a tree (warehouses, chambers under them, pages under those). Fills in
 // as the layout goes on: refresh() adds the nodes of the pages that can be shown so far. A click

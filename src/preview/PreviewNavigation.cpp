@@ -21,9 +21,8 @@ PreviewNavigation::PreviewNavigation(ReportViewer& viewer, OutlinePanel& outline
     });
     connect(&m_findBar, &FindBar::highlightsChanged, m_viewer.viewport(), qOverload<>(&QWidget::update));
     connect(&m_findBar, &FindBar::matchChosen, this, [this](int pageIndex, QRectF rectMm) {
-        korva::guarded([&] {
-            m_viewer.showPageAt(pageIndex, rectMm.top(), ReportViewer::Placement::InView, rectMm.height());
-        });
+        korva::guarded(
+            [&] { m_viewer.showPageAt(pageIndex, rectMm.top(), ReportViewer::Placement::InView, rectMm.height()); });
     });
     connect(&m_outline, &OutlinePanel::positionActivated, this,
             [this](int pageIndex, double yMm) { korva::guarded([&] { m_viewer.showPageAt(pageIndex, yMm); }); });

@@ -1,11 +1,11 @@
 #include "preview/ReportViewer.h"
 
 #include "controls/WaitCursor.h"
+#include "core/Language.h"
 #include "report/Document.h"
 #include "report/LayoutRun.h"
 #include "report/PagePainter.h"
 #include "report/Report.h"
-#include "core/Language.h"
 #include "session/ExceptionHook.h"
 
 #include <QGuiApplication>
@@ -41,8 +41,7 @@ QString pageOfText(korva::Language language)
 
 } // namespace
 
-ReportViewer::ReportViewer(QWidget* parent)
-    : QAbstractScrollArea(parent)
+ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -330,7 +329,7 @@ QRect ReportViewer::pageRect() const
     const int contentWidth = width + 2 * PageSpacingPx;
     // Centred when narrower than the view, scrolled otherwise.
     const int left = contentWidth <= viewport()->width() ? (viewport()->width() - width) / 2
-                                                          : PageSpacingPx - horizontalScrollBar()->value();
+                                                         : PageSpacingPx - horizontalScrollBar()->value();
     const int top = PageSpacingPx - verticalScrollBar()->value();
     return {left, top, width, height};
 }

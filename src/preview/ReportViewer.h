@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/GlyphRunCache.h"
 #include "core/Language.h"
+#include "report/GlyphRunCache.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>
@@ -127,8 +127,8 @@ private:
     std::shared_ptr<const korva::report::Document> m_document;
     korva::report::GlyphRunCache m_glyphs;
     QTimer m_sliceTimer;
-    int m_page = 0;          // 0-based index of the page shown
-    int m_pendingPage = -1;  // 0-based page asked for but not laid out yet
+    int m_page = 0;         // 0-based index of the page shown
+    int m_pendingPage = -1; // 0-based page asked for but not laid out yet
     int m_knownPages = 0;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;

@@ -47,9 +47,7 @@ constexpr int PageFieldChromePx = 16;
 // is squeezed over another.
 class EdgeFrame : public QFrame {
 public:
-    explicit EdgeFrame(QWidget* parent)
-        : QFrame(parent)
-        , m_row(new QWidget(this))
+    explicit EdgeFrame(QWidget* parent) : QFrame(parent), m_row(new QWidget(this))
     {
         m_row->setObjectName(QStringLiteral("ToolBar1Row"));
         m_row->installEventFilter(this);
@@ -102,8 +100,7 @@ private:
 // at most 250 pixels, so that a small screen keeps most of its width for the page.
 class SidePanelSplitter : public QSplitter {
 public:
-    explicit SidePanelSplitter(QWidget* parent)
-        : QSplitter(Qt::Horizontal, parent)
+    explicit SidePanelSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
     {
         connect(this, &QSplitter::splitterMoved, this, [this] { m_panelWidthSet = true; });
     }
@@ -192,9 +189,7 @@ QAction* makeSeparator(QWidget* window, QMenu* menu, const QString& name)
 
 } // namespace
 
-TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
-    : QDialog(parent)
-    , m_session(session)
+TF_Preview::TF_Preview(korva::Session& session, QWidget* parent) : QDialog(parent), m_session(session)
 {
     using korva::Glyph;
     using korva::glyphIcon;
@@ -226,8 +221,8 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     toolRow->setContentsMargins(0, 2, 0, 3);
     toolRow->setSpacing(0);
 
-    B_Sair = toolbar::speedButton(row, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                                  QStringLiteral("Fechar a janela"));
+    B_Sair =
+        toolbar::speedButton(row, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
     B_Sair->setIcon(glyphIcon(Glyph::Exit));
     B_Imprime = toolbar::speedButton(row, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                                      QStringLiteral("Imprimir o relatório"));
@@ -274,9 +269,9 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
                                         pagingButton, QStringLiteral("Próxima página"));
     SpeedButton6 = toolbar::glyphButton(Panel2, QStringLiteral("SpeedButton6"), glyphIcon(Glyph::LastPage),
                                         pagingButton, QStringLiteral("Última página"));
-    for (QWidget* control : {static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4),
-                             static_cast<QWidget*>(NumEdit1), static_cast<QWidget*>(SpeedButton5),
-                             static_cast<QWidget*>(SpeedButton6)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4), static_cast<QWidget*>(NumEdit1),
+          static_cast<QWidget*>(SpeedButton5), static_cast<QWidget*>(SpeedButton6)})
         pageRow->addWidget(control);
 
     Panel3 = toolbar::groupPanel(Panel4, QStringLiteral("Panel3"));
@@ -390,8 +385,7 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent)
     connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
     connect(ppViewer1, &ReportViewer::generationFailed, this,
             [this](std::exception_ptr error) { generationFailed(error); });
-    connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
-            [this] { AdrockComboBox1Change(AdrockComboBox1); });
+    connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this, [this] { AdrockComboBox1Change(AdrockComboBox1); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(SpeedButton4); });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(SpeedButton5); });

@@ -4,9 +4,9 @@
 #include "report/PagePainter.h"
 
 #include <QMouseEvent>
-#include <QShowEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +19,7 @@ namespace {
 constexpr double PaintPixelsPerMm = 16.0;
 } // namespace
 
-ThumbnailPanel::ThumbnailPanel(QWidget* parent)
-    : QAbstractScrollArea(parent)
+ThumbnailPanel::ThumbnailPanel(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("ThumbnailPanel"));
     setFocusPolicy(Qt::NoFocus);
@@ -182,10 +181,13 @@ void ThumbnailPanel::paintEvent(QPaintEvent*)
     // starve a timer of ours.
     if (missing && !m_paintQueued) {
         m_paintQueued = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_paintQueued = false;
-            paintMissing();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_paintQueued = false;
+                paintMissing();
+            },
+            Qt::QueuedConnection);
     }
 }
 

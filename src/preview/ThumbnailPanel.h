@@ -43,7 +43,7 @@ public:
     // Scrolls so that a page's thumbnail is on screen.
     void ensureVisible(int pageIndex);
     QSize thumbSize() const;
-    int cellHeight() const; // a thumbnail with its caption and margin
+    int cellHeight() const;               // a thumbnail with its caption and margin
     QRect thumbRect(int pageIndex) const; // viewport coordinates
 
 signals:

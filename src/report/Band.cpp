@@ -4,7 +4,8 @@
 
 namespace korva::report {
 
-Band::Band(BandKind kind, QObject* parent) : QObject(parent), m_kind(kind) {}
+Band::Band(BandKind kind, QObject* parent) : QObject(parent), m_kind(kind)
+{}
 
 Band::~Band()
 {

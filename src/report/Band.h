@@ -42,7 +42,10 @@ public:
 
     // Creates an element of type T in this band: band->add<Label>("ppLabel1").
     template <typename T, typename... Args>
-    T* add(Args&&... args) { return new T(this, std::forward<Args>(args)...); }
+    T* add(Args&&... args)
+    {
+        return new T(this, std::forward<Args>(args)...);
+    }
 
     // Raised before the band is laid out each time it prints. One handler per band; it may throw,
     // and the run then ends with that exception.

@@ -45,9 +45,10 @@ constexpr auto kQtCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 // Printer-specific names of what toList() sets in standard terms.
 bool isReplaced(const QByteArray& name)
 {
-    static const QByteArray replaced[] = {"copies", "collate", "Collate", "multiple-document-handling", "sides",
-                                          "Duplex", "media", "PageSize", "PageRegion", "print-color-mode",
-                                          "ColorModel", "outputorder", "OutputOrder"};
+    static const QByteArray replaced[] = {"copies",     "collate",          "Collate",    "multiple-document-handling",
+                                          "sides",      "Duplex",           "media",      "PageSize",
+                                          "PageRegion", "print-color-mode", "ColorModel", "outputorder",
+                                          "OutputOrder"};
     return std::find(std::begin(replaced), std::end(replaced), name) != std::end(replaced);
 }
 
@@ -80,8 +81,8 @@ QList<std::pair<QByteArray, QByteArray>> CupsJobOptions::toList() const
 {
     QList<std::pair<QByteArray, QByteArray>> list = dialogOptions;
     list.emplaceBack("copies", QByteArray::number(copies));
-    list.emplaceBack("multiple-document-handling", collate ? "separate-documents-collated-copies"
-                                                           : "separate-documents-uncollated-copies");
+    list.emplaceBack("multiple-document-handling",
+                     collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies");
     list.emplaceBack("sides", sides.toUtf8());
     if (!media.isEmpty())
         list.emplaceBack("media", media.toUtf8());

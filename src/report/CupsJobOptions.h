@@ -13,8 +13,8 @@ namespace korva::report {
 // What the print dialog chose for a printer, as the job options of the print system. The pages are
 // not among them: the document handed over holds only the pages chosen.
 struct CupsJobOptions {
-    QString queue;          // destination name, an instance suffix ("/draft") removed
-    QString title;          // job-name
+    QString queue; // destination name, an instance suffix ("/draft") removed
+    QString title; // job-name
     int copies = 1;
     bool collate = true;
     QString sides;          // "one-sided", "two-sided-long-edge", "two-sided-short-edge"

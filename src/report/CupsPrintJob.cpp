@@ -41,9 +41,15 @@ private:
     cups_option_t* m_options = nullptr;
 };
 
-bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+bool succeeded(ipp_status_t status)
+{
+    return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
 
-QString lastErrorText() { return QString::fromUtf8(cupsLastErrorString()); }
+QString lastErrorText()
+{
+    return QString::fromUtf8(cupsLastErrorString());
+}
 
 struct PrinterState {
     ipp_pstate_t state = IPP_PSTATE_IDLE;
@@ -60,8 +66,8 @@ public:
     {
         m_queue = options.queue.toUtf8();
         char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                         "/printers/%s", m_queue.constData());
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                         m_queue.constData());
         m_printerUri = uri;
     }
 
@@ -111,7 +117,7 @@ private:
         if (!file.open(QIODevice::ReadOnly))
             failJob(refusedText(file.errorString()));
         bool sent = cupsStartDocument(m_http.get(), m_queue.constData(), m_job, title.constData(), CUPS_FORMAT_PDF, 1)
-                    == HTTP_STATUS_CONTINUE;
+            == HTTP_STATUS_CONTINUE;
         QByteArray chunk(64 * 1024, Qt::Uninitialized);
         while (sent) {
             const qint64 n = file.read(chunk.data(), chunk.size());
@@ -199,10 +205,10 @@ private:
 
     QString notRunningText(const QString& detail) const
     {
-        QString text = inLanguage(m_language,
-                                  "O sistema de impressão (CUPS) não está respondendo: o relatório não foi impresso.",
-                                  "El sistema de impresión (CUPS) no responde: el informe no se imprimió.",
-                                  "The print system (CUPS) is not responding: the report was not printed.");
+        QString text =
+            inLanguage(m_language, "O sistema de impressão (CUPS) não está respondendo: o relatório não foi impresso.",
+                       "El sistema de impresión (CUPS) no responde: el informe no se imprimió.",
+                       "The print system (CUPS) is not responding: the report was not printed.");
         if (!detail.isEmpty())
             text += QLatin1Char('\n') + detail;
         return text;
@@ -219,8 +225,7 @@ private:
 
     QString rejectingText() const
     {
-        return inLanguage(m_language,
-                          "A impressora \"%1\" não está aceitando trabalhos: o relatório não foi impresso.",
+        return inLanguage(m_language, "A impressora \"%1\" não está aceitando trabalhos: o relatório não foi impresso.",
                           "La impresora \"%1\" no está aceptando trabajos: el informe no se imprimió.",
                           "The printer \"%1\" is not accepting jobs: the report was not printed.")
             .arg(printer());
@@ -245,8 +250,7 @@ private:
                               "The print system aborted job %2 on the printer \"%1\": the report was not printed.")
                 .arg(printer())
                 .arg(m_job);
-        return inLanguage(m_language,
-                          "O trabalho %2 da impressora \"%1\" foi cancelado: o relatório não foi impresso.",
+        return inLanguage(m_language, "O trabalho %2 da impressora \"%1\" foi cancelado: o relatório não foi impresso.",
                           "El trabajo %2 de la impresora \"%1\" fue cancelado: el informe no se imprimió.",
                           "Job %2 on the printer \"%1\" was cancelled: the report was not printed.")
             .arg(printer())
@@ -259,7 +263,7 @@ private:
                           "La impresora \"%1\" no aceptó el trabajo: el informe no se imprimió.",
                           "The printer \"%1\" did not accept the job: the report was not printed.")
                    .arg(printer())
-               + QLatin1Char('\n') + detail;
+            + QLatin1Char('\n') + detail;
     }
 
     const CupsJobOptions& m_options;

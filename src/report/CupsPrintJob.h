@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/CupsJobOptions.h"
 #include "core/Language.h"
+#include "report/CupsJobOptions.h"
 
 #include <QString>
 

@@ -4,7 +4,8 @@
 
 namespace korva::report {
 
-DBMemo::DBMemo(Band* band, const QString& name, const QString& fieldName) : DBText(band, name, fieldName) {}
+DBMemo::DBMemo(Band* band, const QString& name, const QString& fieldName) : DBText(band, name, fieldName)
+{}
 
 void DBMemo::accept(ElementVisitor& visitor)
 {

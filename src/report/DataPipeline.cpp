@@ -4,7 +4,8 @@
 
 namespace korva::report {
 
-DataPipeline::DataPipeline(QObject* parent) : QObject(parent) {}
+DataPipeline::DataPipeline(QObject* parent) : QObject(parent)
+{}
 
 DataPipeline::~DataPipeline() = default;
 

@@ -29,7 +29,7 @@ public:
     RowSource* source() const { return m_source; }
 
     bool isOpen() const { return m_source && m_source->isOpen(); }
-    void open();          // opens the source when it is not open
+    void open(); // opens the source when it is not open
     void first();
     void next();
     bool eof() const { return !m_source || m_source->eof(); }

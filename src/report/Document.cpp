@@ -4,10 +4,8 @@
 
 namespace korva::report {
 
-Document::Document(double pageWidthMm, double pageHeightMm)
-    : m_pageWidthMm(pageWidthMm), m_pageHeightMm(pageHeightMm)
-{
-}
+Document::Document(double pageWidthMm, double pageHeightMm) : m_pageWidthMm(pageWidthMm), m_pageHeightMm(pageHeightMm)
+{}
 
 std::size_t Document::primitiveCount() const
 {

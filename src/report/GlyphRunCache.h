@@ -20,7 +20,7 @@ class Document;
 class GlyphRunCache {
 public:
     struct Font {
-        QFont font;       // sized for the device
+        QFont font; // sized for the device
         double ascentPx = 0;
     };
 

@@ -87,7 +87,7 @@ struct Block {
     double heightMm = 0;
     std::vector<Primitive> prims;
     SubReport* subReport = nullptr;
-    int headerLevel = -1;   // header of the group at this level of its stream
+    int headerLevel = -1; // header of the group at this level of its stream
     bool breakBefore = false;
     double thresholdMm = 0;
 
@@ -167,8 +167,11 @@ private:
 class LayoutRun::Impl::ColumnFlow : public Flow {
 public:
     ColumnFlow(Flow& parent, double leftMm, double startYMm, int columns, double columnWidthMm)
-        : m_parent(parent), m_leftMm(leftMm), m_columns(columns), m_columnWidthMm(columnWidthMm),
-          m_columnTopMm(startYMm)
+        : m_parent(parent)
+        , m_leftMm(leftMm)
+        , m_columns(columns)
+        , m_columnWidthMm(columnWidthMm)
+        , m_columnTopMm(startYMm)
     {
         xMm = m_leftMm;
         yMm = topMm = maxYMm = startYMm;
@@ -215,8 +218,12 @@ private:
 class LayoutRun::Impl::Stream {
 public:
     Stream(Impl& impl, DataPipeline* pipeline, const QList<Group*>& groups, Band* detail, Flow& flow)
-        : m_impl(impl), m_pipeline(pipeline), m_groups(groups), m_detail(detail), m_flow(flow),
-          m_states(size_t(groups.size()))
+        : m_impl(impl)
+        , m_pipeline(pipeline)
+        , m_groups(groups)
+        , m_detail(detail)
+        , m_flow(flow)
+        , m_states(size_t(groups.size()))
     {
         m_flow.onAdvance = [this] { reprint(); };
     }
@@ -267,7 +274,8 @@ private:
     double m_bufferHeightMm = 0;
 };
 
-LayoutRun::Impl::Impl(Report& r, Document& d) : report(r), doc(d), measurer(d) {}
+LayoutRun::Impl::Impl(Report& r, Document& d) : report(r), doc(d), measurer(d)
+{}
 
 void LayoutRun::Impl::place(const Block& block, double xMm, double yMm)
 {
@@ -333,8 +341,8 @@ void LayoutRun::Impl::startPage()
     doc.appendPage();
     pendingPageNode = doc.pageCount() - 1;
     ++pageNumber;
-    const QDateTime now = report.fixedPrintDateTime().isValid() ? report.fixedPrintDateTime()
-                                                                : QDateTime::currentDateTime();
+    const QDateTime now =
+        report.fixedPrintDateTime().isValid() ? report.fixedPrintDateTime() : QDateTime::currentDateTime();
     pageDateTime = now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 
     const double left = report.marginLeftMm();
@@ -408,9 +416,12 @@ void LayoutRun::Impl::pushText(Block& out, const Element& e, std::uint16_t font,
 class LayoutRun::Impl::BandRenderer final : public ElementVisitor {
 public:
     BandRenderer(Impl& impl, Band& band, DataPipeline* pipeline, Block& out)
-        : bottomMm(band.heightMm()), m_impl(impl), m_band(band), m_pipeline(pipeline), m_out(out)
-    {
-    }
+        : bottomMm(band.heightMm())
+        , m_impl(impl)
+        , m_band(band)
+        , m_pipeline(pipeline)
+        , m_out(out)
+    {}
 
     double bottomMm; // the band's height, grown by stretching memos
 
@@ -488,7 +499,8 @@ public:
         prim.widthMm = shape.widthMm();
         prim.heightMm = shape.heightMm();
         prim.color = shape.fillColor().rgba();
-        prim.flags = std::uint8_t((shape.fillColor().alpha() > 0 ? RectFilled : 0) | (shape.outline() ? RectOutlined : 0));
+        prim.flags =
+            std::uint8_t((shape.fillColor().alpha() > 0 ? RectFilled : 0) | (shape.outline() ? RectOutlined : 0));
         prim.penWidthPt = float(shape.outlineWeightPt());
         m_out.prims.push_back(prim);
     }
@@ -870,8 +882,7 @@ bool LayoutRun::step(int budgetMs, int untilFinishedPages)
 
 void LayoutRun::runToEnd()
 {
-    while (!step(1000)) {
-    }
+    while (!step(1000)) {}
 }
 
 void LayoutRun::cancel()

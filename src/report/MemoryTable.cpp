@@ -2,7 +2,8 @@
 
 namespace korva::report {
 
-MemoryTable::MemoryTable(const QStringList& columns) : m_columns(columns) {}
+MemoryTable::MemoryTable(const QStringList& columns) : m_columns(columns)
+{}
 
 void MemoryTable::setColumns(const QStringList& columns)
 {

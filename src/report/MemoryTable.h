@@ -22,7 +22,11 @@ public:
     void open() override;
     void close();
     void first() override { m_row = 0; }
-    void next() override { if (m_row < int(m_rows.size())) ++m_row; }
+    void next() override
+    {
+        if (m_row < int(m_rows.size()))
+            ++m_row;
+    }
     bool eof() const override { return !m_open || m_row >= int(m_rows.size()); }
 
     int fieldIndex(const QString& name) const override;

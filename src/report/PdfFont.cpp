@@ -1,8 +1,8 @@
 #include "report/PdfFont.h"
 
+#include "core/Errors.h"
 #include "report/FontFace.h"
 #include "report/PdfSyntax.h"
-#include "core/Errors.h"
 
 #include <QCryptographicHash>
 
@@ -24,10 +24,20 @@ void appendGlyph(std::string& s, unsigned gid)
 {
     for (const unsigned char b : {static_cast<unsigned char>(gid >> 8), static_cast<unsigned char>(gid & 0xff)}) {
         switch (b) {
-        case '(': case ')': case '\\': s += '\\'; s += char(b); break;
-        case '\r': s += "\\r"; break;
-        case '\n': s += "\\n"; break;
-        default: s += char(b);
+        case '(':
+        case ')':
+        case '\\':
+            s += '\\';
+            s += char(b);
+            break;
+        case '\r':
+            s += "\\r";
+            break;
+        case '\n':
+            s += "\\n";
+            break;
+        default:
+            s += char(b);
         }
     }
 }
@@ -41,8 +51,7 @@ int readInt16(const QByteArray& table, int offset)
 
 } // namespace
 
-PdfFont::PdfFont(const QString& filePath, int faceIndex)
-    : m_face(std::make_unique<FontFace>(filePath, faceIndex))
+PdfFont::PdfFont(const QString& filePath, int faceIndex) : m_face(std::make_unique<FontFace>(filePath, faceIndex))
 {
     const unsigned glyphs = hb_face_get_glyph_count(m_face->face());
     m_used.assign(glyphs, false);
@@ -214,11 +223,10 @@ PdfFont::Embedding PdfFont::embedding() const
         e.widths += "]\n";
     }
 
-    e.toUnicode =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    e.toUnicode = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                  "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                  "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<unsigned> mapped;
     for (unsigned gid = 1; gid < m_unicode.size(); ++gid)
         if (m_used[gid] && !m_unicode[gid].isEmpty())

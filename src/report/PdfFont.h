@@ -34,10 +34,10 @@ public:
     // What the font's objects hold, for the glyphs shown so far. Sizes are in thousandths of the
     // em, as the glyph space of a PDF font counts.
     struct Embedding {
-        std::string fontFile;  // the TrueType subset; glyph ids as in the whole font
-        std::string baseFont;  // a tag of six capitals drawn from the glyphs, '+', the PostScript name
-        int flags = 0;         // of the descriptor: nonsymbolic, italic
-        double box[4] = {};    // font bounding box: left, bottom, right, top
+        std::string fontFile; // the TrueType subset; glyph ids as in the whole font
+        std::string baseFont; // a tag of six capitals drawn from the glyphs, '+', the PostScript name
+        int flags = 0;        // of the descriptor: nonsymbolic, italic
+        double box[4] = {};   // font bounding box: left, bottom, right, top
         double italicAngle = 0;
         double ascent = 0;
         double descent = 0;
@@ -50,8 +50,8 @@ public:
 
 private:
     std::unique_ptr<FontFace> m_face;
-    std::vector<bool> m_used;         // by glyph id
-    std::vector<QString> m_unicode;   // by glyph id: the text a glyph stands for
+    std::vector<bool> m_used;       // by glyph id
+    std::vector<QString> m_unicode; // by glyph id: the text a glyph stands for
 };
 
 } // namespace korva::report

@@ -1,12 +1,12 @@
 #include "report/PdfWriter.h"
 
+#include "core/Errors.h"
+#include "core/FailureTexts.h"
 #include "report/Document.h"
 #include "report/FontFace.h"
 #include "report/PdfFont.h"
 #include "report/PdfSyntax.h"
 #include "report/TextMeasurer.h"
-#include "core/Errors.h"
-#include "core/FailureTexts.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -62,8 +62,8 @@ QByteArray pdfDate(const QDateTime& when)
     const int offset = when.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
     return "D:" + when.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + (offset < 0 ? "-" : "+")
-           + QByteArray::number(minutes / 60).rightJustified(2, '0') + '\''
-           + QByteArray::number(minutes % 60).rightJustified(2, '0') + '\'';
+        + QByteArray::number(minutes / 60).rightJustified(2, '0') + '\''
+        + QByteArray::number(minutes % 60).rightJustified(2, '0') + '\'';
 }
 
 // A font of the file with its place among the file's objects.
@@ -94,7 +94,7 @@ struct PdfWriter::Impl {
     double pageHeightPt;
     PdfInfo info;
 
-    std::string out;         // not yet written to the file
+    std::string out; // not yet written to the file
     std::uint64_t written = 0;
     std::vector<std::uint64_t> offsets{0, 0, 0, 0, 0}; // by object number
     std::vector<int> pageObjects;
@@ -109,14 +109,17 @@ struct PdfWriter::Impl {
     std::vector<EmbeddedFont> fonts;
     QHash<QString, int> fontOfFile;
     std::unordered_map<std::uint64_t, std::string> runs; // (pdf font, text id) -> show-text operators
-    hb_buffer_t* buffer = nullptr; // for shaping, shared by the fonts
-    std::unordered_map<std::uint32_t, PdfImage> images; // by document image id
+    hb_buffer_t* buffer = nullptr;                       // for shaping, shared by the fonts
+    std::unordered_map<std::uint32_t, PdfImage> images;  // by document image id
     std::string content;
 
     Impl(const QString& name, double wMm, double hMm, const PdfInfo& i)
-        : fileName(name), file(name), pageWidthPt(wMm * kPtPerMm), pageHeightPt(hMm * kPtPerMm), info(i)
-    {
-    }
+        : fileName(name)
+        , file(name)
+        , pageWidthPt(wMm * kPtPerMm)
+        , pageHeightPt(hMm * kPtPerMm)
+        , info(i)
+    {}
     ~Impl()
     {
         if (compressor)
@@ -250,7 +253,7 @@ const PdfImage& PdfWriter::Impl::image(std::uint32_t id)
             bytes.append(reinterpret_cast<const char*>(alpha.constScanLine(y)), size_t(w));
         maskObj = newObject();
         std::string dict = "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height "
-                           + std::to_string(h) + " /ColorSpace /DeviceGray /BitsPerComponent 8 ";
+            + std::to_string(h) + " /ColorSpace /DeviceGray /BitsPerComponent 8 ";
         writeStream(maskObj, bytes.data(), bytes.size(), dict);
     }
     const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
@@ -259,7 +262,7 @@ const PdfImage& PdfWriter::Impl::image(std::uint32_t id)
     for (int y = 0; y < h; ++y)
         bytes.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), size_t(w) * 3);
     std::string dict = "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h)
-                       + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Interpolate true ";
+        + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Interpolate true ";
     if (maskObj) {
         dict += "/SMask ";
         appendRef(dict, maskObj);
@@ -300,7 +303,7 @@ void PdfWriter::Impl::writeFont(const EmbeddedFont& font)
     const int cidFontObj = newObject();
     beginObject(cidFontObj);
     out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + e.baseFont
-           + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
+        + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
     appendRef(out, descriptorObj);
     out += " /CIDToGIDMap /Identity /W [";
     out += e.widths;
@@ -368,8 +371,8 @@ void PdfWriter::Impl::writeOutline(const Document& document, std::string& catalo
         appendTextString(out, document.outlineTitle(*n.entry));
         out += " /Parent ";
         appendRef(out, n.parent < 0 ? rootObj : nodes[size_t(n.parent)].obj);
-        for (const auto& [key, link] : {std::pair{" /Prev ", n.prev}, {" /Next ", n.next}, {" /First ", n.first},
-                                        {" /Last ", n.last}}) {
+        for (const auto& [key, link] :
+             {std::pair{" /Prev ", n.prev}, {" /Next ", n.next}, {" /First ", n.first}, {" /Last ", n.last}}) {
             if (link >= 0) {
                 out += key;
                 appendRef(out, nodes[size_t(link)].obj);
@@ -618,8 +621,8 @@ void PdfWriter::finish(const Document& document)
         std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(d->offsets[i]));
         out.append(line, 20);
     }
-    const QByteArray id = QCryptographicHash::hash(
-                              (d->fileName + d->info.created.toString(Qt::ISODateWithMs)).toUtf8(), QCryptographicHash::Md5)
+    const QByteArray id = QCryptographicHash::hash((d->fileName + d->info.created.toString(Qt::ISODateWithMs)).toUtf8(),
+                                                   QCryptographicHash::Md5)
                               .toHex()
                               .toUpper();
     out += "trailer\n<< /Size ";

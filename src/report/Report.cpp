@@ -1,5 +1,7 @@
 #include "report/Report.h"
 
+#include "core/Errors.h"
+#include "core/Language.h"
 #include "report/CupsJobOptions.h"
 #include "report/CupsPrintJob.h"
 #include "report/GlyphRunCache.h"
@@ -7,8 +9,6 @@
 #include "report/LayoutRun.h"
 #include "report/PagePainter.h"
 #include "report/PdfWriter.h"
-#include "core/Errors.h"
-#include "core/Language.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -19,13 +19,12 @@
 namespace korva::report {
 
 Report::Report(QObject* parent)
-    : QObject(parent),
-      m_pageHeader(new Band(BandKind::PageHeader, this)),
-      m_detail(new Band(BandKind::Detail, this)),
-      m_summary(new Band(BandKind::Summary, this)),
-      m_pageFooter(new Band(BandKind::PageFooter, this))
-{
-}
+    : QObject(parent)
+    , m_pageHeader(new Band(BandKind::PageHeader, this))
+    , m_detail(new Band(BandKind::Detail, this))
+    , m_summary(new Band(BandKind::Summary, this))
+    , m_pageFooter(new Band(BandKind::PageFooter, this))
+{}
 
 Report::~Report() = default;
 
@@ -84,7 +83,7 @@ void Report::print(QWidget* dialogParent)
         printer.setFullPage(true);
         printer.setPageSize(QPageSize(QSizeF(m_paperWidthMm, m_paperHeightMm), QPageSize::Millimeter));
         printer.setPageOrientation(m_orientation == Orientation::Portrait ? QPageLayout::Portrait
-                                                                           : QPageLayout::Landscape);
+                                                                          : QPageLayout::Landscape);
         if (m_showPrintDialog && !execPrintDialog(printer, dialogParent))
             return; // cancelled: nothing printed
         printToPrinter(printer);

@@ -11,9 +11,9 @@
 // deviceType() ("Screen", "Printer", "PDFFile") and call print(). Elements are found again by
 // their objectName with findChild<T*>(name), also inside sub-reports.
 
+#include "core/Language.h"
 #include "report/Band.h"
 #include "report/Document.h"
-#include "core/Language.h"
 
 #include <QDateTime>
 #include <QList>
@@ -47,7 +47,7 @@ public:
     void setPaperSizeMm(double width, double height);
     Orientation orientation() const { return m_orientation; }
     void setOrientation(Orientation o) { m_orientation = o; }
-    double pageWidthMm() const;  // as printed (orientation applied)
+    double pageWidthMm() const; // as printed (orientation applied)
     double pageHeightMm() const;
 
     double marginLeftMm() const { return m_marginLeft; }

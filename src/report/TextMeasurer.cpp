@@ -9,7 +9,7 @@ constexpr double kMeasureDpi = 1200.0;
 constexpr double kMmPerPixel = 25.4 / kMeasureDpi;
 constexpr double kFitToleranceMm = 0.01;
 constexpr qsizetype kMaxCachedWidths = 20000;
-}
+} // namespace
 
 QFont makeQFont(const FontSpec& spec, double pointSize)
 {

@@ -59,7 +59,13 @@ QString mapEach(QStringView text)
 
 } // namespace
 
-QString upperOneToOne(QStringView text) { return mapEach<upperOf>(text); }
-QString lowerOneToOne(QStringView text) { return mapEach<lowerOf>(text); }
+QString upperOneToOne(QStringView text)
+{
+    return mapEach<upperOf>(text);
+}
+QString lowerOneToOne(QStringView text)
+{
+    return mapEach<lowerOf>(text);
+}
 
 } // namespace korva

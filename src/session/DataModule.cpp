@@ -1,8 +1,8 @@
 #include "session/DataModule.h"
 
 #include "core/Errors.h"
-#include "session/QtTranslations.h"
 #include "session/FormatSettings.h"
+#include "session/QtTranslations.h"
 #include "session/Settings.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
@@ -21,9 +21,7 @@
 using korva::Database;
 using korva::Query;
 
-TDataModule_Library::TDataModule_Library(korva::Session& session, QObject* parent)
-    : QObject(parent)
-    , m_session(session)
+TDataModule_Library::TDataModule_Library(korva::Session& session, QObject* parent) : QObject(parent), m_session(session)
 {
     siLangDispatcher_Main = &session.languageDispatcher();
     // Qt's own texts follow the dispatcher's language; removed again with the data module.
@@ -92,8 +90,8 @@ void TDataModule_Library::loadTranslation(const QString& path)
     QFile probe(path);
     if (!info.isFile() || !probe.open(QIODevice::ReadOnly))
         throw korva::Error(QStringLiteral("Não foi possível abrir o arquivo \"%1\". %2")
-                               .arg(QDir::toNativeSeparators(path), info.isFile() ? probe.errorString()
-                                                                                  : QStringLiteral("Não é um arquivo")));
+                               .arg(QDir::toNativeSeparators(path),
+                                    info.isFile() ? probe.errorString() : QStringLiteral("Não é um arquivo")));
     // QSettings lists groups sorted; the language order is the order of the file's section headers.
     QStringList headers;
     static const QRegularExpression header(QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s*$"));
@@ -146,7 +144,8 @@ void TDataModule_Library::Database1AfterConnect(Database& sender)
     query->setSqlText(dialect.callProcedureSql(QStringLiteral("KORVA.SET_NLS_PARAMETERS")));
     query->execSql();
 
-    query->setSqlText(dialect.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {QStringLiteral(":empresa")}));
+    query->setSqlText(
+        dialect.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {QStringLiteral(":empresa")}));
     const double company = m_session.formats().parseNumber(sender.paramValue(QStringLiteral("DEFAULT COMPANY")), 1.0);
     query->setParamDouble(QStringLiteral("empresa"), company);
     query->execSql();

@@ -29,10 +29,22 @@ void showPlainMessage(std::exception_ptr error)
 }
 } // namespace
 
-void setExceptionHandler(ExceptionHandler handler) { installedHandler() = std::move(handler); }
-void setFallbackExceptionHandler(ExceptionHandler fallback) { installedFallback() = std::move(fallback); }
-void clearExceptionHandler() { installedHandler() = nullptr; }
-bool hasExceptionHandler() { return static_cast<bool>(installedHandler()); }
+void setExceptionHandler(ExceptionHandler handler)
+{
+    installedHandler() = std::move(handler);
+}
+void setFallbackExceptionHandler(ExceptionHandler fallback)
+{
+    installedFallback() = std::move(fallback);
+}
+void clearExceptionHandler()
+{
+    installedHandler() = nullptr;
+}
+bool hasExceptionHandler()
+{
+    return static_cast<bool>(installedHandler());
+}
 
 void handleException(std::exception_ptr error) noexcept
 {
@@ -41,8 +53,7 @@ void handleException(std::exception_ptr error) noexcept
             std::rethrow_exception(error);
         } catch (const Abort&) {
             return;
-        } catch (...) {
-        }
+        } catch (...) {}
         // Copy first: the handler may be replaced while it runs (a new synchronisation, unload).
         ExceptionHandler handler = installedHandler();
         if (handler)
@@ -53,8 +64,7 @@ void handleException(std::exception_ptr error) noexcept
         // A failing handler must not take the host down; fall back to the plain message once.
         try {
             showPlainMessage(std::current_exception());
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 

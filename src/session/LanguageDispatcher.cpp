@@ -6,10 +6,8 @@ namespace {
 constexpr InLanguages<const char*> kNames{"Portuguese", "Spanish", "English"};
 } // namespace
 
-LanguageDispatcher::LanguageDispatcher(QObject* parent)
-    : QObject(parent)
-{
-}
+LanguageDispatcher::LanguageDispatcher(QObject* parent) : QObject(parent)
+{}
 
 void LanguageDispatcher::setLanguage(Language language)
 {

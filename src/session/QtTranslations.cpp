@@ -8,15 +8,17 @@
 
 namespace korva {
 
-QtTranslations::QtTranslations(LanguageDispatcher* dispatcher, QObject* parent)
-    : QObject(parent)
+QtTranslations::QtTranslations(LanguageDispatcher* dispatcher, QObject* parent) : QObject(parent)
 {
     connect(dispatcher, &LanguageDispatcher::languageChanged, this,
             [this, dispatcher] { install(catalogueFor(dispatcher->language())); });
     install(catalogueFor(dispatcher->language()));
 }
 
-QtTranslations::~QtTranslations() { install({}); }
+QtTranslations::~QtTranslations()
+{
+    install({});
+}
 
 QString QtTranslations::catalogueFor(Language language)
 {

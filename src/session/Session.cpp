@@ -22,9 +22,15 @@ Session::~Session()
     m_database = nullptr;
 }
 
-const Dialect& Session::dialect() const { return m_database->dialect(); }
+const Dialect& Session::dialect() const
+{
+    return m_database->dialect();
+}
 
-Language Session::language() const { return m_dispatcher->language(); }
+Language Session::language() const
+{
+    return m_dispatcher->language();
+}
 
 void Session::setGridTexts(const QHash<QString, QString>& texts)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/FormatSettings.h"
 #include "core/Language.h"
+#include "session/FormatSettings.h"
 
 #include <QHash>
 #include <QObject>

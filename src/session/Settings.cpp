@@ -36,10 +36,25 @@ QString Settings::settingsFilePath()
     return QDir(base).filePath(QStringLiteral("korva/module.ini"));
 }
 
-QString Settings::databaseUrl() { return lookup("KORVA_DATABASE", QStringLiteral("database/url")); }
-QString Settings::databaseUser() { return lookup("KORVA_DB_USER", QStringLiteral("database/user")); }
-QString Settings::databasePassword() { return lookup("KORVA_DB_PASSWORD", QStringLiteral("database/password")); }
-QString Settings::roleName() { return lookup("KORVA_ROLE", QStringLiteral("role/name"), QStringLiteral("KORVA_USER")); }
-QString Settings::rolePassword() { return lookup("KORVA_ROLE_PASSWORD", QStringLiteral("role/password")); }
+QString Settings::databaseUrl()
+{
+    return lookup("KORVA_DATABASE", QStringLiteral("database/url"));
+}
+QString Settings::databaseUser()
+{
+    return lookup("KORVA_DB_USER", QStringLiteral("database/user"));
+}
+QString Settings::databasePassword()
+{
+    return lookup("KORVA_DB_PASSWORD", QStringLiteral("database/password"));
+}
+QString Settings::roleName()
+{
+    return lookup("KORVA_ROLE", QStringLiteral("role/name"), QStringLiteral("KORVA_USER"));
+}
+QString Settings::rolePassword()
+{
+    return lookup("KORVA_ROLE_PASSWORD", QStringLiteral("role/password"));
+}
 
 } // namespace korva

@@ -129,5 +129,4 @@ QString ParametrosSessao(Session& session)
     return text;
 }
 
-
 } // namespace korva

@@ -1,9 +1,9 @@
 #include "spreadsheet/QueryExport.h"
 
-#include "spreadsheet/SpreadsheetAutomation.h"
-#include "spreadsheet/XlsxFile.h"
 #include "session/Session.h"
 #include "session/db/Query.h"
+#include "spreadsheet/SpreadsheetAutomation.h"
+#include "spreadsheet/XlsxFile.h"
 
 #include <QDateTime>
 
@@ -12,7 +12,6 @@
 #include <vector>
 
 namespace korva {
-
 
 namespace {
 
@@ -36,7 +35,10 @@ CellKind cellKindFor(QMetaType::Type type)
 // The largest whole numbers a cell's double holds exactly; beyond them a number would be rounded.
 constexpr qlonglong kExactWhole = qlonglong(1) << 53;
 
-bool exactWhole(qlonglong whole) { return whole >= -kExactWhole && whole <= kExactWhole; }
+bool exactWhole(qlonglong whole)
+{
+    return whole >= -kExactWhole && whole <= kExactWhole;
+}
 
 // A value as a cell's number, when it is one that a cell holds exactly. The embedded database keeps
 // whatever it was given in any column (a 64-bit whole number or text in an INTEGER column, text in a

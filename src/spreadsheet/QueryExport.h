@@ -7,7 +7,9 @@
 namespace korva {
 
 class Query;
-namespace automation { class Worksheet; }
+namespace automation {
+class Worksheet;
+}
 
 // Writes every record of an open query into a new workbook at `path`: first sheet "Relatório" with a
 // header row of display names and one row per record, cells typed by the field's data type (double and

@@ -39,7 +39,10 @@ void Worksheet::setColumnWidth(int column, double width)
     m_widths[column] = width;
 }
 
-int Worksheet::usedRows() const { return m_cells.empty() ? 0 : m_cells.rbegin()->first; }
+int Worksheet::usedRows() const
+{
+    return m_cells.empty() ? 0 : m_cells.rbegin()->first;
+}
 
 Workbook::Workbook(int sheetCount)
 {
@@ -70,7 +73,8 @@ void Workbook::SaveAs(const QString& path)
                 if (type == QMetaType::QDateTime)
                     file.writeDateTime(sheet, row - 1, column - 1, spreadsheetSerial(value.toDateTime()));
                 else if (type == QMetaType::QDate)
-                    file.writeDateTime(sheet, row - 1, column - 1, spreadsheetSerial(QDateTime(value.toDate(), QTime(0, 0))));
+                    file.writeDateTime(sheet, row - 1, column - 1,
+                                       spreadsheetSerial(QDateTime(value.toDate(), QTime(0, 0))));
                 else if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
                     file.writeNumber(sheet, row - 1, column - 1, value.toDouble());
                 else
@@ -98,7 +102,8 @@ Workbook& Workbooks::Item(int index)
 
 Workbook& Workbooks::Open(const QString& path)
 {
-    throw AutomationError(QStringLiteral("Não é possível abrir %1: nenhuma planilha eletrônica disponível para exibição").arg(path));
+    throw AutomationError(
+        QStringLiteral("Não é possível abrir %1: nenhuma planilha eletrônica disponível para exibição").arg(path));
 }
 
 namespace {
@@ -142,9 +147,8 @@ public:
             const int code = process->exitCode();
             delete process;
             if (failed)
-                throw AutomationError(QStringLiteral("%1 terminou com falha ao abrir a planilha (código %2)")
-                                          .arg(m_program)
-                                          .arg(code));
+                throw AutomationError(
+                    QStringLiteral("%1 terminou com falha ao abrir a planilha (código %2)").arg(m_program).arg(code));
             return;
         }
         // Still running: the program shows the file. The process object is let go when the program
@@ -157,7 +161,10 @@ private:
     QString m_program;
 };
 
-bool isExcel(const QString& progId) { return progId.compare(QLatin1String("Excel.Application"), Qt::CaseInsensitive) == 0; }
+bool isExcel(const QString& progId)
+{
+    return progId.compare(QLatin1String("Excel.Application"), Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 std::unique_ptr<SpreadsheetApplication> createSpreadsheetApplication(const QString& progId)

@@ -138,9 +138,12 @@ private slots:
         QTest::addColumn<bool>("separator");
         QTest::addColumn<QString>("focused");
         QTest::addColumn<QString>("unfocused");
-        QTest::newRow("grouped") << 0 << true << "1234" << "1.234";
-        QTest::newRow("ungrouped") << 0 << false << "1234" << "1234";
-        QTest::newRow("grouped decimals") << 2 << true << "1234,00" << "1.234,00";
+        QTest::newRow("grouped") << 0 << true << "1234"
+                                 << "1.234";
+        QTest::newRow("ungrouped") << 0 << false << "1234"
+                                   << "1234";
+        QTest::newRow("grouped decimals") << 2 << true << "1234,00"
+                                          << "1.234,00";
     }
     void unfocusedDisplay()
     {

@@ -84,18 +84,28 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("fixed");
         QTest::addColumn<QString>("grouped");
-        QTest::newRow("zero, 2 decimals") << 0.0 << 2 << "0,00" << "0,00";
-        QTest::newRow("thousands, 0 decimals") << 1234.0 << 0 << "1234" << "1.234";
-        QTest::newRow("millions") << -1234567.891 << 2 << "-1234567,89" << "-1.234.567,89";
-        QTest::newRow("rounds half up") << 0.125 << 2 << "0,13" << "0,13";
-        QTest::newRow("carry into new digit") << 999.996 << 2 << "1000,00" << "1.000,00";
-        QTest::newRow("rounds up to one") << 0.6 << 0 << "1" << "1";
-        QTest::newRow("tiny negative is plain zero") << -0.001 << 2 << "0,00" << "0,00";
-        QTest::newRow("small fraction") << 0.006 << 2 << "0,01" << "0,01";
-        QTest::newRow("double 1.005 lies below the half") << 1.005 << 2 << "1,00" << "1,00";
-        QTest::newRow("three digits, no group") << 123.0 << 1 << "123,0" << "123,0";
-        QTest::newRow("more than 20 integer digits in full") << 1e22 << 0
-            << "10000000000000000000000" << "10.000.000.000.000.000.000.000";
+        QTest::newRow("zero, 2 decimals") << 0.0 << 2 << "0,00"
+                                          << "0,00";
+        QTest::newRow("thousands, 0 decimals") << 1234.0 << 0 << "1234"
+                                               << "1.234";
+        QTest::newRow("millions") << -1234567.891 << 2 << "-1234567,89"
+                                  << "-1.234.567,89";
+        QTest::newRow("rounds half up") << 0.125 << 2 << "0,13"
+                                        << "0,13";
+        QTest::newRow("carry into new digit") << 999.996 << 2 << "1000,00"
+                                              << "1.000,00";
+        QTest::newRow("rounds up to one") << 0.6 << 0 << "1"
+                                          << "1";
+        QTest::newRow("tiny negative is plain zero") << -0.001 << 2 << "0,00"
+                                                     << "0,00";
+        QTest::newRow("small fraction") << 0.006 << 2 << "0,01"
+                                        << "0,01";
+        QTest::newRow("double 1.005 lies below the half") << 1.005 << 2 << "1,00"
+                                                          << "1,00";
+        QTest::newRow("three digits, no group") << 123.0 << 1 << "123,0"
+                                                << "123,0";
+        QTest::newRow("more than 20 integer digits in full") << 1e22 << 0 << "10000000000000000000000"
+                                                             << "10.000.000.000.000.000.000.000";
     }
     void forms()
     {
@@ -129,32 +139,55 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("beep");
         // separator handling
-        QTest::newRow("full stop types the comma") << "12|" << "." << 2 << "12,|" << false;
-        QTest::newRow("second separator moves the caret") << "1|2,5" << "," << 2 << "12,|5" << false;
-        QTest::newRow("separator with 0 decimals beeps") << "12|" << "," << 0 << "12|" << true;
-        QTest::newRow("separator cuts to the decimals") << "12|345" << "," << 2 << "12,|34" << false;
-        QTest::newRow("separator near the end types normally") << "1234|5" << "," << 2 << "1234,|5" << false;
-        QTest::newRow("separator replaces the whole text") << "[12,5]" << "," << 2 << ",|" << false;
+        QTest::newRow("full stop types the comma") << "12|"
+                                                   << "." << 2 << "12,|" << false;
+        QTest::newRow("second separator moves the caret") << "1|2,5"
+                                                          << "," << 2 << "12,|5" << false;
+        QTest::newRow("separator with 0 decimals beeps") << "12|"
+                                                         << "," << 0 << "12|" << true;
+        QTest::newRow("separator cuts to the decimals") << "12|345"
+                                                        << "," << 2 << "12,|34" << false;
+        QTest::newRow("separator near the end types normally") << "1234|5"
+                                                               << "," << 2 << "1234,|5" << false;
+        QTest::newRow("separator replaces the whole text") << "[12,5]"
+                                                           << "," << 2 << ",|" << false;
         // the decimal part is full
-        QTest::newRow("digit at the end of a full decimal part beeps") << "1,25|" << "7" << 2 << "1,25|" << true;
-        QTest::newRow("digit inside a full decimal part replaces") << "1,2|5" << "7" << 2 << "1,27|" << false;
-        QTest::newRow("backspace at the end") << "1,25|" << "\b" << 2 << "1,2|" << false;
-        QTest::newRow("backspace inside") << "1,2|5" << "\b" << 2 << "1,|5" << false;
-        QTest::newRow("digit over a selected decimal") << "1,2[5]" << "7" << 2 << "1,27|" << false;
-        QTest::newRow("copy leaves a full decimal part alone") << "1,2|5" << "\x03" << 2 << "1,2|5" << false;
+        QTest::newRow("digit at the end of a full decimal part beeps") << "1,25|"
+                                                                       << "7" << 2 << "1,25|" << true;
+        QTest::newRow("digit inside a full decimal part replaces") << "1,2|5"
+                                                                   << "7" << 2 << "1,27|" << false;
+        QTest::newRow("backspace at the end") << "1,25|"
+                                              << "\b" << 2 << "1,2|" << false;
+        QTest::newRow("backspace inside") << "1,2|5"
+                                          << "\b" << 2 << "1,|5" << false;
+        QTest::newRow("digit over a selected decimal") << "1,2[5]"
+                                                       << "7" << 2 << "1,27|" << false;
+        QTest::newRow("copy leaves a full decimal part alone") << "1,2|5"
+                                                               << "\x03" << 2 << "1,2|5" << false;
         // sign
-        QTest::newRow("minus toggles on, caret follows") << "1|5" << "-" << 2 << "-1|5" << false;
-        QTest::newRow("minus toggles off") << "-15|" << "-" << 2 << "15|" << false;
-        QTest::newRow("minus on zero does nothing") << "0|" << "-" << 2 << "0|" << false;
-        QTest::newRow("minus on an empty field is typed") << "|" << "-" << 2 << "-|" << false;
-        QTest::newRow("minus replaces a full selection") << "[15]" << "-" << 2 << "-|" << false;
-        QTest::newRow("nothing in front of the minus") << "|-15" << "3" << 2 << "|-15" << true;
-        QTest::newRow("behind the minus is fine") << "-|15" << "3" << 2 << "-3|15" << false;
+        QTest::newRow("minus toggles on, caret follows") << "1|5"
+                                                         << "-" << 2 << "-1|5" << false;
+        QTest::newRow("minus toggles off") << "-15|"
+                                           << "-" << 2 << "15|" << false;
+        QTest::newRow("minus on zero does nothing") << "0|"
+                                                    << "-" << 2 << "0|" << false;
+        QTest::newRow("minus on an empty field is typed") << "|"
+                                                          << "-" << 2 << "-|" << false;
+        QTest::newRow("minus replaces a full selection") << "[15]"
+                                                         << "-" << 2 << "-|" << false;
+        QTest::newRow("nothing in front of the minus") << "|-15"
+                                                       << "3" << 2 << "|-15" << true;
+        QTest::newRow("behind the minus is fine") << "-|15"
+                                                  << "3" << 2 << "-3|15" << false;
         // filter
-        QTest::newRow("letter rejected") << "1|" << "a" << 2 << "1|" << true;
-        QTest::newRow("blank rejected") << "1|" << " " << 2 << "1|" << true;
-        QTest::newRow("Ctrl+Z code rejected") << "1|" << "\x1a" << 2 << "1|" << true;
-        QTest::newRow("digit typed") << "1|" << "2" << 2 << "12|" << false;
+        QTest::newRow("letter rejected") << "1|"
+                                         << "a" << 2 << "1|" << true;
+        QTest::newRow("blank rejected") << "1|"
+                                        << " " << 2 << "1|" << true;
+        QTest::newRow("Ctrl+Z code rejected") << "1|"
+                                              << "\x1a" << 2 << "1|" << true;
+        QTest::newRow("digit typed") << "1|"
+                                     << "2" << 2 << "12|" << false;
     }
     void keys()
     {

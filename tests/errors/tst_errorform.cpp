@@ -1,13 +1,13 @@
 // The error form and the accounting inconsistency list, on SQLite (tst_errorform) and on PostgreSQL
 // (tst_errorform_pg).
+#include "core/Errors.h"
 #include "errors/TF_Erro.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "report/Document.h"
 #include "report/Report.h"
-#include "core/Errors.h"
+#include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
 #include "session/U_KORVA.h"
-#include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
@@ -45,8 +45,8 @@ private:
     void registerInconsistency(int company, const QString& description)
     {
         korva::Query q(*session);
-        q.setSqlText(session->database().dialect().callProcedureSql(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.registra"),
-                                                    {":e", ":c", ":es", ":d", ":desc"}));
+        q.setSqlText(session->database().dialect().callProcedureSql(
+            QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.registra"), {":e", ":c", ":es", ":d", ":desc"}));
         q.setParamDouble(QStringLiteral("e"), company);
         q.setParamDouble(QStringLiteral("c"), 77);
         q.setParamText(QStringLiteral("es"), QStringLiteral("NF"));
@@ -92,21 +92,26 @@ private slots:
 
     void ordinaryErrorShowsTheTranslatedText_data()
     {
-        const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
+        const QString lost =
+            QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("friendly");
         QTest::newRow("known pattern") << QStringLiteral("ORA-00001: unique constraint (X.PK) violated")
                                        << QStringLiteral("Registro já cadastrado. Verifique os dados informados.");
         // A blank box told the user nothing: without a friendly text the technical one is shown.
-        QTest::newRow("no pattern: the technical text") << QStringLiteral("something odd") << QStringLiteral("something odd");
+        QTest::newRow("no pattern: the technical text")
+            << QStringLiteral("something odd") << QStringLiteral("something odd");
         QTest::newRow("marker in lower case is an ordinary error")
             << QStringLiteral("ctb_online falhou") << QStringLiteral("ctb_online falhou");
         // The database layer's own texts and the server's for a connection that closed or was lost.
-        QTest::newRow("module: connection closed") << QStringLiteral("A conexão com o banco de dados de Data_Base está fechada") << lost;
-        QTest::newRow("server: no connection") << QStringLiteral("no connection to the server\nQPSQL: Unable to create query") << lost;
+        QTest::newRow("module: connection closed")
+            << QStringLiteral("A conexão com o banco de dados de Data_Base está fechada") << lost;
+        QTest::newRow("server: no connection")
+            << QStringLiteral("no connection to the server\nQPSQL: Unable to create query") << lost;
         QTest::newRow("server: terminated")
             << QStringLiteral("FATAL:  terminating connection due to administrator command") << lost;
-        QTest::newRow("server: lost while reading") << QStringLiteral("could not receive data from server: Connection reset by peer") << lost;
+        QTest::newRow("server: lost while reading")
+            << QStringLiteral("could not receive data from server: Connection reset by peer") << lost;
     }
 
     void ordinaryErrorShowsTheTranslatedText()
@@ -144,14 +149,13 @@ private slots:
                                                          "****** Mensagem Técnica ******\r\n"
                                                          "ORA-00001: unique constraint\r\n");
         // The memo shows the technical text, and the copy holds what it showed (that part was empty).
-        QTest::newRow("no pattern: the technical text shown")
-            << QStringLiteral("something odd")
-            << QStringLiteral("****** Mensagem Exibida ******\r\n"
-                              "something odd\r\n"
-                              "\r\n"
-                              "\r\n"
-                              "****** Mensagem Técnica ******\r\n"
-                              "something odd\r\n");
+        QTest::newRow("no pattern: the technical text shown") << QStringLiteral("something odd")
+                                                              << QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                                                                "something odd\r\n"
+                                                                                "\r\n"
+                                                                                "\r\n"
+                                                                                "****** Mensagem Técnica ******\r\n"
+                                                                                "something odd\r\n");
         QTest::newRow("technical text of two lines, each line as the memo shows it")
             << QStringLiteral("linha um\nlinha dois")
             << QStringLiteral("****** Mensagem Exibida ******\r\n"
@@ -218,7 +222,8 @@ private slots:
             modal->close();
         });
         // The marker anywhere in the text selects the accounting branch.
-        form->Translate(nullptr, std::make_exception_ptr(korva::DatabaseError(QStringLiteral("ORA-20000: erro CTB_ONLINE"))));
+        form->Translate(nullptr,
+                        std::make_exception_ptr(korva::DatabaseError(QStringLiteral("ORA-20000: erro CTB_ONLINE"))));
         QVERIFY(list);
         QCOMPARE(gridRows, 2);
         QCOMPARE(tableRowsWhileShown, 2);
@@ -275,8 +280,8 @@ private slots:
                                   "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
                                   "VALUES (1, '2026-03-07 10:20:30', 77, 'NF', '123', 'Conta inexistente'), "
                                   "(2, '2026-03-07 10:20:31', 78, 'NF', '124', 'Centro de custo inválido')"));
-        const auto emptyTable = qScopeGuard(
-            [this] { host->exec(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao")); });
+        const auto emptyTable =
+            qScopeGuard([this] { host->exec(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao")); });
         std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> list(
             TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>(*session));
         list->resize(400, 300); // narrower than its columns: a moving cell would scroll the grid
@@ -319,10 +324,12 @@ private slots:
 
     void reportHeaderShowsCompanyAndPeriod()
     {
-        registerInconsistency(1, QStringLiteral("Descrição longa ") + QString(60, QLatin1Char('x')) + QStringLiteral(" fim"));
+        registerInconsistency(
+            1, QStringLiteral("Descrição longa ") + QString(60, QLatin1Char('x')) + QStringLiteral(" fim"));
         {
             korva::Query q(*session);
-            q.setSqlText(session->database().dialect().callProcedureSql(QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia")));
+            q.setSqlText(session->database().dialect().callProcedureSql(
+                QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia")));
             q.open();
         }
         std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> list(

@@ -17,17 +17,18 @@ private slots:
             << "role KORVA_USER identified by **** failed";
         QTest::newRow("longer secret first") << "abc abcdef" << QStringList{"abc", "abcdef"} << "**** ****";
         QTest::newRow("empty secret ignored") << "nothing here" << QStringList{QString()} << "nothing here";
-        QTest::newRow("key=value") << "host=db password=x1;y port=5" << QStringList{} << "host=db password=****;y port=5";
+        QTest::newRow("key=value") << "host=db password=x1;y port=5" << QStringList{}
+                                   << "host=db password=****;y port=5";
         QTest::newRow("PWD= any case") << "Uid=u;PWD=s3cr3t;" << QStringList{} << "Uid=u;PWD=****;";
         QTest::newRow("quoted key=value") << "password='a b'" << QStringList{} << "password=****";
-        QTest::newRow("SQL PASSWORD literal") << "ALTER ROLE r PASSWORD 'it''s' VALID" << QStringList{}
-                                              << "ALTER ROLE r PASSWORD '****' VALID";
+        QTest::newRow("SQL PASSWORD literal")
+            << "ALTER ROLE r PASSWORD 'it''s' VALID" << QStringList{} << "ALTER ROLE r PASSWORD '****' VALID";
         QTest::newRow("URL user:pass@") << "postgresql://korva:pw@h:5432/db" << QStringList{}
                                         << "postgresql://korva:****@h:5432/db";
-        QTest::newRow("URL without password untouched") << "postgresql://korva@h/db" << QStringList{}
-                                                        << "postgresql://korva@h/db";
-        QTest::newRow("ordinary text untouched") << "ORA-00001: unique constraint" << QStringList{"zzz"}
-                                                 << "ORA-00001: unique constraint";
+        QTest::newRow("URL without password untouched")
+            << "postgresql://korva@h/db" << QStringList{} << "postgresql://korva@h/db";
+        QTest::newRow("ordinary text untouched")
+            << "ORA-00001: unique constraint" << QStringList{"zzz"} << "ORA-00001: unique constraint";
     }
 
     void mask()

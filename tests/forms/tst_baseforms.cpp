@@ -1,16 +1,16 @@
 // Base forms: Esc and Enter handling, active-form bookkeeping, and title-click ordering of a grid's
 // query through the marker lines.
+#include "core/Errors.h"
 #include "forms/QueryOrder.h"
 #include "forms/QueryTableModel.h"
 #include "forms/TF_Consult_Form5.h"
 #include "forms/TF_Single_Form5.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
+#include "session/Session.h"
 #include "session/U_KORVA.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"
-#include "session/Session.h"
 #include "support/TestSession.h"
 
 #include <QApplication>
@@ -28,8 +28,7 @@ namespace {
 // A descendant as the suite's screens build them: its own controls below the toolbar strip.
 class SampleForm : public TF_Single_Form5 {
 public:
-    explicit SampleForm(korva::Session& session)
-        : TF_Single_Form5(session)
+    explicit SampleForm(korva::Session& session) : TF_Single_Form5(session)
     {
         setObjectName(QStringLiteral("F_Sample"));
         first = new QLineEdit(this);
@@ -150,7 +149,8 @@ private slots:
 
     void cliqueTituloRewritesTheOrderBlock()
     {
-        korva::test::ScratchDatabase host(korva::test::ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_baseforms"));
+        korva::test::ScratchDatabase host(korva::test::ScratchDatabase::Backend::Sqlite,
+                                          QStringLiteral("tst_baseforms"));
         const auto session = korva::test::adoptedSession(host.connectionName());
         host.exec(QStringLiteral("CREATE TABLE t (n INTEGER, nome TEXT)"));
         host.exec(QStringLiteral("INSERT INTO t VALUES (1, 'b'), (2, 'a'), (3, 'c')"));
@@ -191,7 +191,8 @@ private slots:
 
     void cliqueTituloFailureRestoresTheCursorAndReportsIt()
     {
-        korva::test::ScratchDatabase host(korva::test::ScratchDatabase::Backend::Sqlite, QStringLiteral("tst_baseforms2"));
+        korva::test::ScratchDatabase host(korva::test::ScratchDatabase::Backend::Sqlite,
+                                          QStringLiteral("tst_baseforms2"));
         const auto session = korva::test::adoptedSession(host.connectionName());
         host.exec(QStringLiteral("CREATE TABLE t (n INTEGER)"));
         QStringList reported;

@@ -1,9 +1,9 @@
 // The report form's exports as a user meets them: the completion and failure messages, the extra
 // sheet per export of one form, the warning when no spreadsheet program starts, and the export
 // dialog's path rules (".pdf" appended, overwrite question for PDF only, empty path).
+#include "controls/Translations.h"
 #include "forms/TF_Print_Form5.h"
 #include "forms/TF_RelatorioExportar.h"
-#include "controls/Translations.h"
 #include "report/Band.h"
 #include "report/DataPipeline.h"
 #include "report/Label.h"
@@ -21,8 +21,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -57,7 +57,9 @@ struct Fixture {
         pipeline->setSource(std::move(table));
         report.setDataPipeline(pipeline);
         report.detail()->setHeightMm(5);
-        report.detail()->add<report::Label>(QStringLiteral("lbl"), QStringLiteral("Relatório de teste"))->setGeometryMm(0, 0, 60, 5);
+        report.detail()
+            ->add<report::Label>(QStringLiteral("lbl"), QStringLiteral("Relatório de teste"))
+            ->setGeometryMm(0, 0, 60, 5);
     }
     ~Fixture() { query.close(); }
     korva::test::ScratchSession scratch{ScratchDatabase::Backend::Sqlite, QStringLiteral("host")};
@@ -102,10 +104,12 @@ void TestExportDialog::workbookExportNamesItsFailure_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message"); // %1: the temporary folder
-    QTest::newRow("folder that does not exist")
-        << "SELECT 1 AS codigo" << "nao/existe.xlsx" << "Erro ao Gerar Arquivo!\nPasta inexistente: %1/nao";
-    QTest::newRow("whole number beyond 32 bits is written")
-        << "SELECT 12345678901 AS codigo" << "x.xlsx" << "Exportação concluída! \nDeseja visualizar a planilha?";
+    QTest::newRow("folder that does not exist") << "SELECT 1 AS codigo"
+                                                << "nao/existe.xlsx"
+                                                << "Erro ao Gerar Arquivo!\nPasta inexistente: %1/nao";
+    QTest::newRow("whole number beyond 32 bits is written") << "SELECT 12345678901 AS codigo"
+                                                            << "x.xlsx"
+                                                            << "Exportação concluída! \nDeseja visualizar a planilha?";
 }
 
 void TestExportDialog::workbookExportNamesItsFailure()
@@ -146,7 +150,8 @@ void TestExportDialog::spreadsheetProgramMissingOrFailingWarns()
     QTemporaryDir dir;
     ModalDriver log({}, ModalDriver::answering(QMessageBox::Yes));
     form.exportar_excel2(f.query, dir.filePath(QStringLiteral("x.xlsx")));
-    QCOMPARE(log.captions, (QStringList{QStringLiteral(".:: Processo Concluído ::."), QStringLiteral(".:: Advertência ::.")}));
+    QCOMPARE(log.captions,
+             (QStringList{QStringLiteral(".:: Processo Concluído ::."), QStringLiteral(".:: Advertência ::.")}));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("x.xlsx"))));
 }
 
@@ -163,7 +168,8 @@ void TestExportDialog::dialogPathRules()
     ModalDriver log({}, ModalDriver::answering(QMessageBox::Ok));
     dialog->B_Localiza->click();
     QTRY_COMPARE(log.texts.size(), 1);
-    QCOMPARE(log.texts.first(), QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+    QCOMPARE(log.texts.first(),
+             QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
 
     // PDF: ".pdf" is always appended; an existing file is only replaced after a Yes.
     dialog->cxComboFormaExportar->setCurrentIndex(1);
@@ -239,8 +245,9 @@ void TestExportDialog::messagesFollowTheLanguage()
         }
     });
     form.exportar_pdf(f.report, pdf);
-    QCOMPARE(seen, (QStringList{QStringLiteral("Información"), QStringLiteral("OK"), QStringLiteral("Advertencia"),
-                                QStringLiteral("&Sí"), QStringLiteral("&No")}));
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("Información"), QStringLiteral("OK"), QStringLiteral("Advertencia"),
+                          QStringLiteral("&Sí"), QStringLiteral("&No")}));
 }
 
 QTEST_MAIN(TestExportDialog)

@@ -2,10 +2,10 @@
 // texts typed by a user reach the statement only inside one quoted literal, so whatever the text, the
 // statement stays valid, returns only the matching rows, and the table is untouched.
 #include "forms/StatementText.h"
+#include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "session/Session.h"
 #include "support/ScratchSession.h"
 
 #include <QTest>
@@ -21,12 +21,23 @@ void createPesqTable(const ScratchDatabase& host, const korva::Dialect& dialect)
 {
     host.exec(QStringLiteral("CREATE TABLE pesq (codigo INTEGER, nome VARCHAR(80))"));
     const QStringList names = {
-        QStringLiteral("O'Brien"),       QStringLiteral("100% puro"),  QStringLiteral("a_b"),
-        QStringLiteral("a\\b"),          QStringLiteral("x; DROP TABLE pesq; --"),
-        QStringLiteral("/* c */ nota"),  QStringLiteral("Ação"),       QStringLiteral("名前テスト"),
-        QStringLiteral("plain"),         QStringLiteral("fim!"),       QStringLiteral("axb"),
-        QString(),                       QStringLiteral(":NAME campo"), QStringLiteral("say \"hi\""),
-        QStringLiteral("Rua da Straße"), QStringLiteral("ﬁta"),       QStringLiteral("İstanbul"),
+        QStringLiteral("O'Brien"),
+        QStringLiteral("100% puro"),
+        QStringLiteral("a_b"),
+        QStringLiteral("a\\b"),
+        QStringLiteral("x; DROP TABLE pesq; --"),
+        QStringLiteral("/* c */ nota"),
+        QStringLiteral("Ação"),
+        QStringLiteral("名前テスト"),
+        QStringLiteral("plain"),
+        QStringLiteral("fim!"),
+        QStringLiteral("axb"),
+        QString(),
+        QStringLiteral(":NAME campo"),
+        QStringLiteral("say \"hi\""),
+        QStringLiteral("Rua da Straße"),
+        QStringLiteral("ﬁta"),
+        QStringLiteral("İstanbul"),
     };
     for (int i = 0; i < names.size(); ++i) {
         const QString value = names.at(i).isNull() ? QStringLiteral("NULL") : dialect.textLiteral(names.at(i));
@@ -71,7 +82,8 @@ void addPayloadRows()
     // Case: identical is exact, as LIKE is on the server databases; upper folds every letter.
     QTest::newRow("identical keeps case") << "PLAIN" << ident << "Contendo" << QList<int>{};
     QTest::newRow("upper folds accents") << "ação" << upper << "=" << QList<int>{7};
-    QTest::newRow("not equal") << "plain" << ident << "<>" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15, 16, 17};
+    QTest::newRow("not equal") << "plain" << ident << "<>"
+                               << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15, 16, 17};
     // Typed text folds one character to one, as both databases fold the column.
     QTest::newRow("upper keeps sharp s") << "straße" << upper << "Contendo" << QList<int>{15};
     QTest::newRow("upper keeps ligature") << "ﬁ" << upper << "Contendo" << QList<int>{16};
@@ -80,10 +92,12 @@ void addPayloadRows()
 
 QList<int> runSearch(korva::Session& session, const QString& text, CaseOption option, const QString& op)
 {
-    QStringList lines = korva::statement::wrap(QStringLiteral("SELECT * FROM ("),
-                                               QStringLiteral("SELECT codigo, nome FROM pesq"), QStringLiteral(") PESQ"));
-    korva::statement::replaceFilterBlock(lines, korva::statement::searchConditionLine(QStringLiteral("nome"),
-        korva::statement::ColumnKind::Text, option, op, text, session.dialect()));
+    QStringList lines = korva::statement::wrap(
+        QStringLiteral("SELECT * FROM ("), QStringLiteral("SELECT codigo, nome FROM pesq"), QStringLiteral(") PESQ"));
+    korva::statement::replaceFilterBlock(lines,
+                                         korva::statement::searchConditionLine(QStringLiteral("nome"),
+                                                                               korva::statement::ColumnKind::Text,
+                                                                               option, op, text, session.dialect()));
     korva::statement::replaceOrderBlock(lines, korva::statement::orderByLine(QStringLiteral("codigo")));
     korva::Query q(session);
     q.setSql(lines);

@@ -2,8 +2,8 @@
 // own lines (a marker spelt inside quotes is none), identifiers and literals are quoted so that no text
 // leaves them on either database under any setting, typed text that no statement can carry is refused,
 // number columns compare numbers, and the operator captions build the documented conditions.
-#include "forms/StatementText.h"
 #include "core/Errors.h"
+#include "forms/StatementText.h"
 #include "session/db/Dialect.h"
 
 #include <QTest>
@@ -14,9 +14,15 @@ using korva::Dialect;
 namespace {
 const QString W = kWhereMarker;
 const QString O = kOrderByMarker;
-const Dialect& sqlite() { return Dialect::forDriver(QStringLiteral("QSQLITE")); }
-const Dialect& postgres() { return Dialect::forDriver(QStringLiteral("QPSQL")); }
+const Dialect& sqlite()
+{
+    return Dialect::forDriver(QStringLiteral("QSQLITE"));
 }
+const Dialect& postgres()
+{
+    return Dialect::forDriver(QStringLiteral("QPSQL"));
+}
+} // namespace
 
 class PesquisaStatementTest : public QObject {
     Q_OBJECT
@@ -27,15 +33,33 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("contendo") << "Contendo" << "abc" << "LIKE '%abc%' ESCAPE '!'";
-        QTest::newRow("iniciado trims") << "Iniciado" << "  abc " << "LIKE 'abc%' ESCAPE '!'";
-        QTest::newRow("finalizado") << "Finalizado" << "abc" << "LIKE '%abc' ESCAPE '!'";
-        QTest::newRow("empty contendo") << "Contendo" << "" << "LIKE '%%' ESCAPE '!'";
-        QTest::newRow("quote doubled") << "=" << "d'Ávila" << "= 'd''Ávila'";
-        QTest::newRow("wildcards kept") << "Contendo" << "a%b_c" << "LIKE '%a%b_c%' ESCAPE '!'";
-        QTest::newRow("escape char doubled") << "Iniciado" << "x!" << "LIKE 'x!!%' ESCAPE '!'";
-        QTest::newRow("comparison") << ">=" << "10" << ">= '10'";
-        QTest::newRow("different") << "<>" << "'" << "<> ''''";
+        QTest::newRow("contendo") << "Contendo"
+                                  << "abc"
+                                  << "LIKE '%abc%' ESCAPE '!'";
+        QTest::newRow("iniciado trims") << "Iniciado"
+                                        << "  abc "
+                                        << "LIKE 'abc%' ESCAPE '!'";
+        QTest::newRow("finalizado") << "Finalizado"
+                                    << "abc"
+                                    << "LIKE '%abc' ESCAPE '!'";
+        QTest::newRow("empty contendo") << "Contendo"
+                                        << ""
+                                        << "LIKE '%%' ESCAPE '!'";
+        QTest::newRow("quote doubled") << "="
+                                       << "d'Ávila"
+                                       << "= 'd''Ávila'";
+        QTest::newRow("wildcards kept") << "Contendo"
+                                        << "a%b_c"
+                                        << "LIKE '%a%b_c%' ESCAPE '!'";
+        QTest::newRow("escape char doubled") << "Iniciado"
+                                             << "x!"
+                                             << "LIKE 'x!!%' ESCAPE '!'";
+        QTest::newRow("comparison") << ">="
+                                    << "10"
+                                    << ">= '10'";
+        QTest::newRow("different") << "<>"
+                                   << "'"
+                                   << "<> ''''";
     }
     void predicate()
     {
@@ -55,11 +79,18 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("onSqlite");
         QTest::addColumn<QString>("onPostgres");
-        QTest::newRow("quote after a backslash") << "=" << "\\' OR 1=1 --" << "= '\\'' OR 1=1 --'"
+        QTest::newRow("quote after a backslash") << "="
+                                                 << "\\' OR 1=1 --"
+                                                 << "= '\\'' OR 1=1 --'"
                                                  << "= E'\\\\'' OR 1=1 --'";
-        QTest::newRow("trailing backslash") << "Finalizado" << "a\\" << "LIKE '%a\\' ESCAPE '!'"
+        QTest::newRow("trailing backslash") << "Finalizado"
+                                            << "a\\"
+                                            << "LIKE '%a\\' ESCAPE '!'"
                                             << "LIKE E'%a\\\\' ESCAPE '!'";
-        QTest::newRow("two backslashes") << "<>" << "\\\\" << "<> '\\\\'" << "<> E'\\\\\\\\'";
+        QTest::newRow("two backslashes") << "<>"
+                                         << "\\\\"
+                                         << "<> '\\\\'"
+                                         << "<> E'\\\\\\\\'";
     }
     void backslashLiterals()
     {
@@ -103,8 +134,9 @@ private slots:
             }
         }
         for (const auto kind : {ColumnKind::Text, ColumnKind::Number})
-            QVERIFY_THROWS_EXCEPTION(korva::Error, searchConditionLine(QStringLiteral("Nome"), kind, CaseOption::Identical,
-                                                                       QStringLiteral("="), text, postgres()));
+            QVERIFY_THROWS_EXCEPTION(korva::Error,
+                                     searchConditionLine(QStringLiteral("Nome"), kind, CaseOption::Identical,
+                                                         QStringLiteral("="), text, postgres()));
         // Nor can any other statement carry it.
         QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, sqlite().textLiteral(text));
         QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, postgres().textLiteral(text));
@@ -124,28 +156,50 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected"); // empty: refused
-        QTest::newRow("whole") << "42" << "42";
-        QTest::newRow("blanks and plus sign") << " +42 " << "42";
-        QTest::newRow("negative fraction") << "-1.50" << "-1.5";
-        QTest::newRow("leading zeros") << "007" << "7";
-        QTest::newRow("point first") << ".5" << "0.5";
-        QTest::newRow("point last") << "3." << "3";
-        QTest::newRow("beyond an integer column") << "99999999999" << "99999999999";
-        QTest::newRow("fifteen digits") << "123456789.012345" << "123456789.012345";
-        QTest::newRow("sixteen digits") << "1234567890123456" << "";
-        QTest::newRow("too far below the point") << "0.0000000000000001" << "";
-        QTest::newRow("exponent") << "1e400" << "";
-        QTest::newRow("small exponent") << "1e-400" << "";
-        QTest::newRow("not a number") << "NaN" << "";
-        QTest::newRow("infinity") << "Infinity" << "";
-        QTest::newRow("hexadecimal") << "0x10" << "";
-        QTest::newRow("decimal comma") << "10,5" << "";
-        QTest::newRow("text") << "abc" << "";
-        QTest::newRow("sign alone") << "-" << "";
-        QTest::newRow("point alone") << "." << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("arabic-indic digits") << "\u0661\u0662" << "";
-        QTest::newRow("quote") << "1' OR '1'='1" << "";
+        QTest::newRow("whole") << "42"
+                               << "42";
+        QTest::newRow("blanks and plus sign") << " +42 "
+                                              << "42";
+        QTest::newRow("negative fraction") << "-1.50"
+                                           << "-1.5";
+        QTest::newRow("leading zeros") << "007"
+                                       << "7";
+        QTest::newRow("point first") << ".5"
+                                     << "0.5";
+        QTest::newRow("point last") << "3."
+                                    << "3";
+        QTest::newRow("beyond an integer column") << "99999999999"
+                                                  << "99999999999";
+        QTest::newRow("fifteen digits") << "123456789.012345"
+                                        << "123456789.012345";
+        QTest::newRow("sixteen digits") << "1234567890123456"
+                                        << "";
+        QTest::newRow("too far below the point") << "0.0000000000000001"
+                                                 << "";
+        QTest::newRow("exponent") << "1e400"
+                                  << "";
+        QTest::newRow("small exponent") << "1e-400"
+                                        << "";
+        QTest::newRow("not a number") << "NaN"
+                                      << "";
+        QTest::newRow("infinity") << "Infinity"
+                                  << "";
+        QTest::newRow("hexadecimal") << "0x10"
+                                     << "";
+        QTest::newRow("decimal comma") << "10,5"
+                                       << "";
+        QTest::newRow("text") << "abc"
+                              << "";
+        QTest::newRow("sign alone") << "-"
+                                    << "";
+        QTest::newRow("point alone") << "."
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("arabic-indic digits") << "\u0661\u0662"
+                                             << "";
+        QTest::newRow("quote") << "1' OR '1'='1"
+                               << "";
     }
     void numberLiterals()
     {
@@ -170,8 +224,8 @@ private slots:
     // Only "&Idêntico" with a comparison compares numbers; the case functions and LIKE read the column as text.
     void numberColumnsAsText()
     {
-        QCOMPARE(searchConditionLine(QStringLiteral("Código"), ColumnKind::Number, CaseOption::Upper, QStringLiteral("="),
-                                     QStringLiteral("1e400"), sqlite()),
+        QCOMPARE(searchConditionLine(QStringLiteral("Código"), ColumnKind::Number, CaseOption::Upper,
+                                     QStringLiteral("="), QStringLiteral("1e400"), sqlite()),
                  QStringLiteral("WHERE Upper(CAST(\"Código\" AS VARCHAR(4000))) = '1E400'"));
         QCOMPARE(searchConditionLine(QStringLiteral("Código"), ColumnKind::Number, CaseOption::Identical,
                                      QStringLiteral("Contendo"), QStringLiteral("NaN"), sqlite()),
@@ -184,9 +238,12 @@ private slots:
         QTest::addColumn<bool>("onPostgres");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("postgres, no escape clause") << true << "SELECT a FROM t WHERE upper(a) LIKE :WordSearch" << true;
-        QTest::newRow("postgres, its own escape") << true << "SELECT a FROM t WHERE a LIKE :WordSearch escape '!'" << false;
-        QTest::newRow("postgres, a word holding escape") << true << "SELECT escaped FROM t WHERE a LIKE :WordSearch" << true;
+        QTest::newRow("postgres, no escape clause")
+            << true << "SELECT a FROM t WHERE upper(a) LIKE :WordSearch" << true;
+        QTest::newRow("postgres, its own escape")
+            << true << "SELECT a FROM t WHERE a LIKE :WordSearch escape '!'" << false;
+        QTest::newRow("postgres, a word holding escape")
+            << true << "SELECT escaped FROM t WHERE a LIKE :WordSearch" << true;
         QTest::newRow("sqlite") << false << "SELECT a FROM t WHERE a LIKE :WordSearch" << false;
     }
     void likeEscapesBackslash()
@@ -203,11 +260,16 @@ private slots:
         QTest::addColumn<int>("option");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("sharp s stays") << int(CaseOption::Upper) << "straße" << "STRAßE";
-        QTest::newRow("ligature stays") << int(CaseOption::Upper) << "ﬁta" << "ﬁTA";
-        QTest::newRow("dotted capital i") << int(CaseOption::Lower) << "İstanbul" << "istanbul";
-        QTest::newRow("accents") << int(CaseOption::Upper) << "ação" << "AÇÃO";
-        QTest::newRow("outside the basic plane") << int(CaseOption::Lower) << "\U00010400" << "\U00010428";
+        QTest::newRow("sharp s stays") << int(CaseOption::Upper) << "straße"
+                                       << "STRAßE";
+        QTest::newRow("ligature stays") << int(CaseOption::Upper) << "ﬁta"
+                                        << "ﬁTA";
+        QTest::newRow("dotted capital i") << int(CaseOption::Lower) << "İstanbul"
+                                          << "istanbul";
+        QTest::newRow("accents") << int(CaseOption::Upper) << "ação"
+                                 << "AÇÃO";
+        QTest::newRow("outside the basic plane") << int(CaseOption::Lower) << "\U00010400"
+                                                 << "\U00010428";
     }
     void caseFoldIsOneToOne()
     {
@@ -257,11 +319,10 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QStringList>("expected");
-        const QStringList wrapped = wrap(QStringLiteral("SELECT * FROM ("), QStringLiteral("SELECT a FROM t"),
-                                         QStringLiteral(") PESQ"));
+        const QStringList wrapped =
+            wrap(QStringLiteral("SELECT * FROM ("), QStringLiteral("SELECT a FROM t"), QStringLiteral(") PESQ"));
         const QStringList head = wrapped.mid(0, 3);
-        QTest::newRow("first search")
-            << wrapped << "filter" << head + QStringList{W, QStringLiteral("WHERE x"), O};
+        QTest::newRow("first search") << wrapped << "filter" << head + QStringList{W, QStringLiteral("WHERE x"), O};
         QTest::newRow("second search replaces")
             << head + QStringList{W, QStringLiteral("WHERE old"), O, QStringLiteral("ORDER BY \"a\"")} << "filter"
             << head + QStringList{W, QStringLiteral("WHERE x"), O, QStringLiteral("ORDER BY \"a\"")};
@@ -289,12 +350,14 @@ private slots:
             << head + QStringList{W, QStringLiteral("WHERE x"), O, QStringLiteral("ORDER BY \"/* Clausula WHERE */\"")};
         QTest::newRow("ordering after a search for a marker")
             << head + QStringList{W, QStringLiteral("WHERE \"a\" = '/* Clausula ORDER BY */'"), O} << "order"
-            << head + QStringList{W, QStringLiteral("WHERE \"a\" = '/* Clausula ORDER BY */'"), O,
-                                  QStringLiteral("ORDER BY \"a\"")};
+            << head
+                + QStringList{W, QStringLiteral("WHERE \"a\" = '/* Clausula ORDER BY */'"), O,
+                              QStringLiteral("ORDER BY \"a\"")};
         QTest::newRow("escape string with a doubled quote and backslashes")
             << head + QStringList{W, QStringLiteral("WHERE \"a\" = E'\\\\'' /* Clausula ORDER BY */'"), O} << "order"
-            << head + QStringList{W, QStringLiteral("WHERE \"a\" = E'\\\\'' /* Clausula ORDER BY */'"), O,
-                                  QStringLiteral("ORDER BY \"a\"")};
+            << head
+                + QStringList{W, QStringLiteral("WHERE \"a\" = E'\\\\'' /* Clausula ORDER BY */'"), O,
+                              QStringLiteral("ORDER BY \"a\"")};
     }
     void blocks()
     {

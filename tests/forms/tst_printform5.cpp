@@ -1,8 +1,8 @@
 // Report form base TF_Print_Form5: the one-action guard, the Enter key, Esc and Alt accelerators,
 // and the form texts in the three languages.
-#include "forms/TF_Print_Form5.h"
 #include "controls/Translations.h"
 #include "core/Errors.h"
+#include "forms/TF_Print_Form5.h"
 #include "session/ExceptionHook.h"
 #include "session/LanguageDispatcher.h"
 #include "session/Session.h"
@@ -36,8 +36,7 @@ QString shownCaption(const QString& text)
 // A derived report screen as the contract asks: B_VisualizaClick overridden, B_Imprime bound to it.
 class ReportScreen : public TF_Print_Form5 {
 public:
-    explicit ReportScreen(korva::Session& session)
-        : TF_Print_Form5(session)
+    explicit ReportScreen(korva::Session& session) : TF_Print_Form5(session)
     {
         bindImprimeToVisualiza();
         setWindowTitle(QStringLiteral("Endereçamento de Produtos"));
@@ -190,19 +189,58 @@ private slots:
         QTest::addColumn<QString>("caption"); // as shown, the underline marker taken out
         QTest::addColumn<QString>("accelerator");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("pt window") << 1 << "" << "Relatorio" << "" << "";
-        QTest::newRow("pt Visualiza") << 1 << "B_Visualiza" << "Visualiza" << "Alt+V" << "Exibir o relatório em vídeo";
-        QTest::newRow("pt Sair") << 1 << "B_Sair" << "Sair" << "Alt+S" << "Fechar a janela";
-        QTest::newRow("es window") << 2 << "" << "Reporte" << "" << "";
-        QTest::newRow("es Visualiza") << 2 << "B_Visualiza" << "Ver" << "Alt+V" << "Vea el informe en video";
-        QTest::newRow("es Imprime") << 2 << "B_Imprime" << "Imprime" << "Alt+I" << "Imprimir el informe";
-        QTest::newRow("es Sair") << 2 << "B_Sair" << "Salir" << "Alt+S" << "Cierre la ventana";
-        QTest::newRow("es Exportar") << 2 << "B_Exportar" << "Exportar" << "Alt+X" << "Exportar";
-        QTest::newRow("en window") << 3 << "" << "Report" << "" << "";
-        QTest::newRow("en Visualiza") << 3 << "B_Visualiza" << "View" << "Alt+V" << "View the report on video";
-        QTest::newRow("en Imprime") << 3 << "B_Imprime" << "Print" << "Alt+P" << "Print the report";
-        QTest::newRow("en Envia") << 3 << "B_Envia" << "Send" << "Alt+S" << "Send E-mail";
-        QTest::newRow("en Sair") << 3 << "B_Sair" << "Exit" << "Alt+X" << "Close the window";
+        QTest::newRow("pt window") << 1 << ""
+                                   << "Relatorio"
+                                   << ""
+                                   << "";
+        QTest::newRow("pt Visualiza") << 1 << "B_Visualiza"
+                                      << "Visualiza"
+                                      << "Alt+V"
+                                      << "Exibir o relatório em vídeo";
+        QTest::newRow("pt Sair") << 1 << "B_Sair"
+                                 << "Sair"
+                                 << "Alt+S"
+                                 << "Fechar a janela";
+        QTest::newRow("es window") << 2 << ""
+                                   << "Reporte"
+                                   << ""
+                                   << "";
+        QTest::newRow("es Visualiza") << 2 << "B_Visualiza"
+                                      << "Ver"
+                                      << "Alt+V"
+                                      << "Vea el informe en video";
+        QTest::newRow("es Imprime") << 2 << "B_Imprime"
+                                    << "Imprime"
+                                    << "Alt+I"
+                                    << "Imprimir el informe";
+        QTest::newRow("es Sair") << 2 << "B_Sair"
+                                 << "Salir"
+                                 << "Alt+S"
+                                 << "Cierre la ventana";
+        QTest::newRow("es Exportar") << 2 << "B_Exportar"
+                                     << "Exportar"
+                                     << "Alt+X"
+                                     << "Exportar";
+        QTest::newRow("en window") << 3 << ""
+                                   << "Report"
+                                   << ""
+                                   << "";
+        QTest::newRow("en Visualiza") << 3 << "B_Visualiza"
+                                      << "View"
+                                      << "Alt+V"
+                                      << "View the report on video";
+        QTest::newRow("en Imprime") << 3 << "B_Imprime"
+                                    << "Print"
+                                    << "Alt+P"
+                                    << "Print the report";
+        QTest::newRow("en Envia") << 3 << "B_Envia"
+                                  << "Send"
+                                  << "Alt+S"
+                                  << "Send E-mail";
+        QTest::newRow("en Sair") << 3 << "B_Sair"
+                                 << "Exit"
+                                 << "Alt+X"
+                                 << "Close the window";
     }
 
     void toolbarTexts()
@@ -288,7 +326,8 @@ private slots:
              {std::tuple{3, "Warning", "&Ignore"}, std::tuple{2, "Advertencia", "&Pasar por alto"},
               std::tuple{1, "Warning", "&Ignore"}}) {
             dispatcher->setLanguage(korva::languageFromNumber(language));
-            QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Ignore);
+            QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("x"),
+                            QMessageBox::Ok | QMessageBox::Ignore);
             korva::translateMessageBox(box, korva::MessageCaption::Warning, form.siLang_F_Print_Form5->language());
             QCOMPARE(box.windowTitle(), QString::fromUtf8(title));
             QCOMPARE(box.button(QMessageBox::Ignore)->text(), QString::fromUtf8(ignore));
@@ -323,7 +362,8 @@ private slots:
         QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&No"));
         QCOMPARE(korva::translatedButtonText(QMessageBox::NoToAll, korva::Language::Spanish),
                  QStringLiteral("N&o a todo"));
-        QCOMPARE(korva::translatedCaption(korva::MessageCaption::Confirm, session.language()), QStringLiteral("Confirm"));
+        QCOMPARE(korva::translatedCaption(korva::MessageCaption::Confirm, session.language()),
+                 QStringLiteral("Confirm"));
         QCOMPARE(korva::translatedAllButtonText(korva::Language::Spanish), QStringLiteral("&Todo"));
     }
 };

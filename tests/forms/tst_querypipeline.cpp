@@ -1,9 +1,9 @@
 #include "support/EngineFixtures.h"
 
 #include "core/Errors.h"
+#include "forms/QueryRowSource.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "forms/QueryRowSource.h"
 #include "support/TestSession.h"
 
 #include <QSqlDatabase>

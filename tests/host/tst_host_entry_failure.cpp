@@ -36,16 +36,19 @@ void TestHostEntryFailure::failingEntryPointIsReportedOnOneLine()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    process.start(host, {QStringLiteral("run"), QStringLiteral("--database"), db.url(),
-                         QStringLiteral("--module"), QStringLiteral(KORVA_MODULE_PATH)});
+    process.start(host,
+                  {QStringLiteral("run"), QStringLiteral("--database"), db.url(), QStringLiteral("--module"),
+                   QStringLiteral(KORVA_MODULE_PATH)});
     QVERIFY(process.waitForFinished(120000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("crashed: ") + err));
     QCOMPARE(process.exitCode(), 1);
     // Qt may add warnings of its own on the way; the host's report is one line of its own.
-    const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^korva-host")));
+    const QStringList lines =
+        err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^korva-host")));
     QVERIFY2(lines.size() == 1, qPrintable(err));
-    QVERIFY2(lines[0].startsWith(QStringLiteral("korva-host run: ")) && lines[0].contains(QStringLiteral("traducaodevexpress.ini")),
+    QVERIFY2(lines[0].startsWith(QStringLiteral("korva-host run: "))
+                 && lines[0].contains(QStringLiteral("traducaodevexpress.ini")),
              qPrintable(lines[0]));
 }
 

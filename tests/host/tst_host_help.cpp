@@ -85,8 +85,10 @@ void TestHostHelp::runWithoutDisplayRefusesTheScreen()
         const Finished done = runWithoutDisplay(arguments, dataHome.path());
         QCOMPARE(done.exitCode, 2);
         // Qt may add warnings of its own; the host's refusal is a line of its own.
-        const QStringList lines = done.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^korva-host")));
-        QVERIFY2(lines.size() == 1 && lines[0].startsWith(QStringLiteral("korva-host run: sem display")), qPrintable(done.err));
+        const QStringList lines =
+            done.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^korva-host")));
+        QVERIFY2(lines.size() == 1 && lines[0].startsWith(QStringLiteral("korva-host run: sem display")),
+                 qPrintable(done.err));
         QVERIFY(done.out.isEmpty());
     }
     QVERIFY(QDir(dataHome.path()).isEmpty());

@@ -59,7 +59,8 @@ void TestHostSessions::concurrentHostsKeepTheirSessions()
             failures << QStringLiteral("host %1 ended with %2: %3").arg(i).arg(host.exitCode()).arg(err);
         got << QString::fromUtf8(host.readAllStandardOutput()).trimmed();
     }
-    qInfo("%d korva-host processes at once: %lld ms, %lld failed", kHosts, qint64(clock.elapsed()), qint64(failures.size()));
+    qInfo("%d korva-host processes at once: %lld ms, %lld failed", kHosts, qint64(clock.elapsed()),
+          qint64(failures.size()));
     QCOMPARE(failures, QStringList());
     QCOMPARE(got, expected);
     // Each took its own rows and deleted them; nothing of anyone's is left.

@@ -61,7 +61,10 @@ QStringList sessionRows(QSqlDatabase db)
 // A second connection to a scratch database, closed and removed at the end of the scope.
 class OtherConnection {
 public:
-    OtherConnection(const ScratchDatabase& s, const QString& name) : m_name(name), m_db(hostdb::openConnection(s.url(), name)) {}
+    OtherConnection(const ScratchDatabase& s, const QString& name)
+        : m_name(name)
+        , m_db(hostdb::openConnection(s.url(), name))
+    {}
     ~OtherConnection()
     {
         m_db.close();
@@ -92,7 +95,10 @@ class TestHostDb : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> scratch(const QString& name) { return std::make_unique<ScratchDatabase>(kBackend, name); }
+    std::unique_ptr<ScratchDatabase> scratch(const QString& name)
+    {
+        return std::make_unique<ScratchDatabase>(kBackend, name);
+    }
 
 private slots:
     void initTestCase() { KORVA_REQUIRE_TEST_BACKEND(); }
@@ -102,12 +108,16 @@ private slots:
         auto s = scratch(QStringLiteral("schema"));
         QSqlDatabase db = s->db();
         hostdb::installSchema(db); // second time: nothing to add, nothing fails
-        const QStringList objects = {
-            QStringLiteral("korva.korva_session"), QStringLiteral("korva.v_posicao_etiqueta"),
-            QStringLiteral("korva_fis.empresa"), QStringLiteral("korva_fis.inconsistencia_contabilizacao"),
-            QStringLiteral("korva_mat.almoxarifado"), QStringLiteral("korva_mat.camara"),
-            QStringLiteral("korva_mat.endereco_almoxarifado"), QStringLiteral("korva_pcp.pallet"),
-            QStringLiteral("korva_pcp.lote_entrada"), QStringLiteral("korva_ven.produto")};
+        const QStringList objects = {QStringLiteral("korva.korva_session"),
+                                     QStringLiteral("korva.v_posicao_etiqueta"),
+                                     QStringLiteral("korva_fis.empresa"),
+                                     QStringLiteral("korva_fis.inconsistencia_contabilizacao"),
+                                     QStringLiteral("korva_mat.almoxarifado"),
+                                     QStringLiteral("korva_mat.camara"),
+                                     QStringLiteral("korva_mat.endereco_almoxarifado"),
+                                     QStringLiteral("korva_pcp.pallet"),
+                                     QStringLiteral("korva_pcp.lote_entrada"),
+                                     QStringLiteral("korva_ven.produto")};
         for (const QString& object : objects)
             QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(object)).toInt(), 0);
         // The message patterns are seeded once, not once per installation.
@@ -130,7 +140,8 @@ private slots:
         {
             QSqlDatabase other = hostdb::openConnection(s->url(), QStringLiteral("company_other"));
             QVERIFY(value(other, get).isNull());
-            value(other, QStringLiteral("SELECT %1(?)").arg(routine(QStringLiteral("korva.pkg_korva.set_empresa"))), {3.0});
+            value(other, QStringLiteral("SELECT %1(?)").arg(routine(QStringLiteral("korva.pkg_korva.set_empresa"))),
+                  {3.0});
             QCOMPARE(value(other, get).toInt(), 3);
             other.close();
         }
@@ -145,7 +156,8 @@ private slots:
         const QString duplicate = QStringLiteral("Registro já cadastrado. Verifique os dados informados.");
         // Each backend's routine knows the other backend's error texts too.
         QTest::newRow("unique sqlite") << QStringLiteral("UNIQUE constraint failed: produto.id") << duplicate;
-        QTest::newRow("unique pg") << QStringLiteral("ERROR:  duplicate key value violates unique constraint \"x\"") << duplicate;
+        QTest::newRow("unique pg") << QStringLiteral("ERROR:  duplicate key value violates unique constraint \"x\"")
+                                   << duplicate;
         QTest::newRow("connection lost")
             << QStringLiteral("server closed the connection unexpectedly")
             << QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
@@ -157,8 +169,9 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, expected);
         auto s = scratch(QStringLiteral("message"));
-        const QVariant text = value(s->db(), QStringLiteral("SELECT %1(CAST(? AS VARCHAR(4000)))")
-                                                 .arg(routine(QStringLiteral("korva.pkg_erro.mensagem_erro"))),
+        const QVariant text = value(s->db(),
+                                    QStringLiteral("SELECT %1(CAST(? AS VARCHAR(4000)))")
+                                        .arg(routine(QStringLiteral("korva.pkg_erro.mensagem_erro"))),
                                     {error});
         QCOMPARE(text.isNull(), expected.isNull());
         QCOMPARE(text.toString(), expected);
@@ -171,16 +184,21 @@ private slots:
         QSqlDatabase db = s->db();
         const QString registra = QStringLiteral("SELECT %1(?, ?, ?, ?, ?)")
                                      .arg(routine(QStringLiteral("korva_fis.pkg_inconsistencia_contabil.registra")));
-        const QString grava = QStringLiteral("SELECT %1()").arg(
-            routine(QStringLiteral("korva_fis.pkg_inconsistencia_contabil.grava_inconsistencia")));
-        const QString zera = QStringLiteral("SELECT %1()").arg(
-            routine(QStringLiteral("korva_fis.pkg_inconsistencia_contabil.zera_inconsistencia")));
+        const QString grava =
+            QStringLiteral("SELECT %1()")
+                .arg(routine(QStringLiteral("korva_fis.pkg_inconsistencia_contabil.grava_inconsistencia")));
+        const QString zera =
+            QStringLiteral("SELECT %1()")
+                .arg(routine(QStringLiteral("korva_fis.pkg_inconsistencia_contabil.zera_inconsistencia")));
         const QString count = QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao");
 
         value(db, grava); // nothing pending: nothing written
         QCOMPARE(value(db, count).toInt(), 0);
-        value(db, registra, {1.0, 4711.0, QStringLiteral("NFE"), QStringLiteral("000123"), QStringLiteral("Conta contábil não encontrada")});
-        value(db, registra, {1.0, 4712.0, QStringLiteral("NFS"), QStringLiteral("000124"), QStringLiteral("Histórico inválido")});
+        value(db, registra,
+              {1.0, 4711.0, QStringLiteral("NFE"), QStringLiteral("000123"),
+               QStringLiteral("Conta contábil não encontrada")});
+        value(db, registra,
+              {1.0, 4712.0, QStringLiteral("NFS"), QStringLiteral("000124"), QStringLiteral("Histórico inválido")});
         QCOMPARE(value(db, count).toInt(), 0);
         value(db, grava);
         value(db, grava);
@@ -194,7 +212,8 @@ private slots:
         QCOMPARE(q.value(2).toString(), QStringLiteral("NFE"));
         QCOMPARE(q.value(3).toString(), QStringLiteral("000123"));
         QCOMPARE(q.value(4).toString(), QStringLiteral("Conta contábil não encontrada"));
-        QVERIFY(q.value(5).toDateTime().isValid() || QDateTime::fromString(q.value(5).toString(), Qt::ISODate).isValid());
+        QVERIFY(q.value(5).toDateTime().isValid()
+                || QDateTime::fromString(q.value(5).toString(), Qt::ISODate).isValid());
 
         value(db, registra, {2.0, 1.0, QStringLiteral("NFE"), QStringLiteral("9"), QStringLiteral("x")});
         value(db, zera);
@@ -211,14 +230,18 @@ private slots:
         auto s = scratch(QStringLiteral("olddate"));
         QSqlDatabase db = s->db();
         s->exec(QStringLiteral("DROP TABLE korva_fis.inconsistencia_contabilizacao"));
-        s->exec(QStringLiteral("CREATE TABLE korva_fis.inconsistencia_contabilizacao (codigo_empresa INTEGER, data TEXT, "
-                               "chave INTEGER, especie TEXT, documento TEXT, descricao_erro TEXT)"));
-        s->exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao VALUES (1, '2026-03-07 10:20:30', 7, 'NF', '1', 'x')"));
+        s->exec(
+            QStringLiteral("CREATE TABLE korva_fis.inconsistencia_contabilizacao (codigo_empresa INTEGER, data TEXT, "
+                           "chave INTEGER, especie TEXT, documento TEXT, descricao_erro TEXT)"));
+        s->exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao VALUES (1, '2026-03-07 10:20:30', "
+                               "7, 'NF', '1', 'x')"));
         hostdb::installSchema(db);
-        const QString declared = QStringLiteral("SELECT type FROM pragma_table_info('inconsistencia_contabilizacao', 'korva_fis') "
-                                                "WHERE name = 'data'");
+        const QString declared =
+            QStringLiteral("SELECT type FROM pragma_table_info('inconsistencia_contabilizacao', 'korva_fis') "
+                           "WHERE name = 'data'");
         QCOMPARE(value(db, declared).toString(), QStringLiteral("TIMESTAMP"));
-        QCOMPARE(value(db, QStringLiteral("SELECT data || '/' || chave FROM korva_fis.inconsistencia_contabilizacao")).toString(),
+        QCOMPARE(value(db, QStringLiteral("SELECT data || '/' || chave FROM korva_fis.inconsistencia_contabilizacao"))
+                     .toString(),
                  QStringLiteral("2026-03-07 10:20:30/7"));
     }
 
@@ -235,11 +258,15 @@ private slots:
         QVERIFY(!wrong.isEmpty());
         QVERIFY2(!wrong.contains(QLatin1String("SENHAERRADA123")) && !wrong.contains(QLatin1String("S3NHAC0RRETA")),
                  qPrintable(wrong));
-        QVERIFY(!errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"), {QStringLiteral("OUTRO"), QStringLiteral("S3NHAC0RRETA")}).isEmpty());
-        QCOMPARE(errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"), {QStringLiteral("korva_user"), QStringLiteral("S3NHAC0RRETA")}),
+        QVERIFY(!errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"),
+                         {QStringLiteral("OUTRO"), QStringLiteral("S3NHAC0RRETA")})
+                     .isEmpty());
+        QCOMPARE(errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"),
+                         {QStringLiteral("korva_user"), QStringLiteral("S3NHAC0RRETA")}),
                  QString());
         qunsetenv("KORVA_ROLE_PASSWORD");
-        QCOMPARE(errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"), {QStringLiteral("KORVA_USER"), QStringLiteral("qualquer")}),
+        QCOMPARE(errorOf(db, QStringLiteral("SELECT korva_set_role(?, ?)"),
+                         {QStringLiteral("KORVA_USER"), QStringLiteral("qualquer")}),
                  QString());
 
         const auto now = [&] {
@@ -257,10 +284,12 @@ private slots:
 
     void openConnectionErrors()
     {
-        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError,
-                                 hostdb::openConnection(QStringLiteral("sqlite:/proc/korva-not-allowed"), QStringLiteral("bad")));
+        QVERIFY_THROWS_EXCEPTION(
+            korva::DatabaseError,
+            hostdb::openConnection(QStringLiteral("sqlite:/proc/korva-not-allowed"), QStringLiteral("bad")));
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("bad")));
-        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError, hostdb::openConnection(QStringLiteral("sqlite:"), QStringLiteral("bad")));
+        QVERIFY_THROWS_EXCEPTION(korva::DatabaseError,
+                                 hostdb::openConnection(QStringLiteral("sqlite:"), QStringLiteral("bad")));
 
         QString message;
         try {
@@ -275,7 +304,8 @@ private slots:
         // Nothing listens on port 1: the driver's error text must not carry the password either.
         message.clear();
         try {
-            hostdb::openConnection(QStringLiteral("postgresql://korva:Segredo99@127.0.0.1:1/korva"), QStringLiteral("bad"));
+            hostdb::openConnection(QStringLiteral("postgresql://korva:Segredo99@127.0.0.1:1/korva"),
+                                   QStringLiteral("bad"));
         } catch (const korva::DatabaseError& e) {
             message = e.message();
         }
@@ -291,11 +321,13 @@ private slots:
         // Sums over ids and text lengths: any change of a row's content or placement changes them.
         const QString checksum = QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado) || '/' ||"
-            " (SELECT SUM(id_endereco_almoxarifado * (ativo + 1) + LENGTH(busca) + id_camara) FROM korva_mat.endereco_almoxarifado) || '/' ||"
+            " (SELECT SUM(id_endereco_almoxarifado * (ativo + 1) + LENGTH(busca) + id_camara) FROM "
+            "korva_mat.endereco_almoxarifado) || '/' ||"
             " (SELECT SUM(id_pallet + COALESCE(id_endereco_almoxarifado, 0) * 3 + COALESCE(sequencial_produto, 0) * 7"
             "  + CASE tipo WHEN 'M' THEN 11 ELSE 0 END) FROM korva_pcp.pallet) || '/' ||"
             " (SELECT SUM(id_pallet * (expedido + 2 * cancelado + 1)) FROM korva_pcp.lote_entrada) || '/' ||"
-            " (SELECT SUM(id_endereco_almoxarifado * (liberado_saida + 2 * liberado_entrada + 1) + COALESCE(sequencial_produto, 0)"
+            " (SELECT SUM(id_endereco_almoxarifado * (liberado_saida + 2 * liberado_entrada + 1) + "
+            "COALESCE(sequencial_produto, 0)"
             "  + CASE tipo WHEN 'G' THEN 5 ELSE 0 END) FROM korva.posicao_etiqueta) || '/' ||"
             " (SELECT SUM(LENGTH(descricao) * sequencial_produto) FROM korva_ven.produto)");
         const hostdb::SeedStats first = hostdb::seed(db, {});
@@ -305,7 +337,8 @@ private slots:
         QCOMPARE(second.addresses, first.addresses);
         QCOMPARE(second.pallets, first.pallets);
         QCOMPARE(second.labels, first.labels);
-        QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado")).toLongLong(), first.addresses);
+        QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado")).toLongLong(),
+                 first.addresses);
         QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet")).toLongLong(), first.pallets);
         QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta")).toLongLong(), first.labels);
         QVERIFY2(first.addresses >= 200 && first.addresses <= 1000, qPrintable(QString::number(first.addresses)));
@@ -325,50 +358,78 @@ private slots:
     void seedCoversReportCases_data()
     {
         QTest::addColumn<QString>("sql"); // must give a count > 0
-        const QString stockedPallet = QStringLiteral(
-            "EXISTS (SELECT 1 FROM korva_pcp.lote_entrada l WHERE l.id_pallet = p.id_pallet AND l.expedido = 0 AND l.cancelado = 0)");
+        const QString stockedPallet = QStringLiteral("EXISTS (SELECT 1 FROM korva_pcp.lote_entrada l WHERE l.id_pallet "
+                                                     "= p.id_pallet AND l.expedido = 0 AND l.cancelado = 0)");
         const QList<std::pair<const char*, QString>> cases = {
-            {"mixed pallet in stock", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p WHERE p.tipo = 'M' AND ") + stockedPallet},
-            {"pallet without product in stock", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p WHERE p.tipo <> 'M' "
-                                                               "AND p.sequencial_produto IS NULL AND ") + stockedPallet},
-            {"pallet of unknown product", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p LEFT JOIN korva_ven.produto pr "
-                                                         "ON pr.sequencial_produto = p.sequencial_produto "
-                                                         "WHERE p.sequencial_produto IS NOT NULL AND pr.sequencial_produto IS NULL")},
+            {"mixed pallet in stock",
+             QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p WHERE p.tipo = 'M' AND ") + stockedPallet},
+            {"pallet without product in stock",
+             QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p WHERE p.tipo <> 'M' "
+                            "AND p.sequencial_produto IS NULL AND ")
+                 + stockedPallet},
+            {"pallet of unknown product",
+             QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p LEFT JOIN korva_ven.produto pr "
+                            "ON pr.sequencial_produto = p.sequencial_produto "
+                            "WHERE p.sequencial_produto IS NOT NULL AND pr.sequencial_produto IS NULL")},
             {"shipped lot", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada WHERE expedido = 1")},
             {"cancelled lot", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada WHERE cancelado = 1")},
-            {"pallet with only closed lots", QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p WHERE NOT ") + stockedPallet +
-                                                 QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_pcp.lote_entrada l WHERE l.id_pallet = p.id_pallet)")},
-            {"carcass released", QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo = 'G' AND liberado_saida = 0 AND liberado_entrada = 1")},
-            {"carcass shipped", QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo = 'G' AND liberado_saida = 1")},
-            {"carcass not received", QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo = 'G' AND liberado_entrada = 0")},
+            {"pallet with only closed lots",
+             QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p WHERE NOT ") + stockedPallet
+                 + QStringLiteral(
+                     " AND EXISTS (SELECT 1 FROM korva_pcp.lote_entrada l WHERE l.id_pallet = p.id_pallet)")},
+            {"carcass released",
+             QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo = 'G' AND liberado_saida = 0 AND "
+                            "liberado_entrada = 1")},
+            {"carcass shipped",
+             QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo = 'G' AND liberado_saida = 1")},
+            {"carcass not received",
+             QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo = 'G' AND liberado_entrada = 0")},
             {"label not a carcass", QStringLiteral("SELECT COUNT(*) FROM korva.v_posicao_etiqueta WHERE tipo <> 'G'")},
-            {"inactive address with stock", QStringLiteral("SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado e WHERE e.ativo = 0 AND "
-                                                           "EXISTS (SELECT 1 FROM korva_pcp.pallet p WHERE p.id_endereco_almoxarifado = e.id_endereco_almoxarifado)")},
-            {"empty active address", QStringLiteral("SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado e WHERE e.ativo = 1 "
-                                                    "AND NOT EXISTS (SELECT 1 FROM korva_pcp.pallet p WHERE p.id_endereco_almoxarifado = e.id_endereco_almoxarifado) "
-                                                    "AND NOT EXISTS (SELECT 1 FROM korva.v_posicao_etiqueta v WHERE v.id_endereco_almoxarifado = e.id_endereco_almoxarifado)")},
-            {"inactive warehouse with active addresses", QStringLiteral("SELECT COUNT(*) FROM korva_mat.almoxarifado a WHERE a.ativo = 0 AND EXISTS "
-                                                                        "(SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = a.codigo_almoxarifado AND e.ativo = 1)")},
-            {"warehouse without addresses", QStringLiteral("SELECT COUNT(*) FROM korva_mat.almoxarifado a WHERE NOT EXISTS "
-                                                           "(SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = a.codigo_almoxarifado)")},
+            {"inactive address with stock",
+             QStringLiteral("SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado e WHERE e.ativo = 0 AND "
+                            "EXISTS (SELECT 1 FROM korva_pcp.pallet p WHERE p.id_endereco_almoxarifado = "
+                            "e.id_endereco_almoxarifado)")},
+            {"empty active address",
+             QStringLiteral("SELECT COUNT(*) FROM korva_mat.endereco_almoxarifado e WHERE e.ativo = 1 "
+                            "AND NOT EXISTS (SELECT 1 FROM korva_pcp.pallet p WHERE p.id_endereco_almoxarifado = "
+                            "e.id_endereco_almoxarifado) "
+                            "AND NOT EXISTS (SELECT 1 FROM korva.v_posicao_etiqueta v WHERE v.id_endereco_almoxarifado "
+                            "= e.id_endereco_almoxarifado)")},
+            {"inactive warehouse with active addresses",
+             QStringLiteral("SELECT COUNT(*) FROM korva_mat.almoxarifado a WHERE a.ativo = 0 AND EXISTS "
+                            "(SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = "
+                            "a.codigo_almoxarifado AND e.ativo = 1)")},
+            {"warehouse without addresses",
+             QStringLiteral("SELECT COUNT(*) FROM korva_mat.almoxarifado a WHERE NOT EXISTS "
+                            "(SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = "
+                            "a.codigo_almoxarifado)")},
             {"chamber without addresses in a warehouse that has addresses",
              QStringLiteral("SELECT COUNT(*) FROM korva_mat.camara c, korva_mat.almoxarifado a WHERE "
-                            "EXISTS (SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = a.codigo_almoxarifado) AND NOT EXISTS "
-                            "(SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = a.codigo_almoxarifado AND e.id_camara = c.id_camara)")},
+                            "EXISTS (SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = "
+                            "a.codigo_almoxarifado) AND NOT EXISTS "
+                            "(SELECT 1 FROM korva_mat.endereco_almoxarifado e WHERE e.codigo_almoxarifado = "
+                            "a.codigo_almoxarifado AND e.id_camara = c.id_camara)")},
             {"chamber with only inactive addresses in a warehouse",
-             QStringLiteral("SELECT COUNT(*) FROM (SELECT e.codigo_almoxarifado, e.id_camara FROM korva_mat.endereco_almoxarifado e "
+             QStringLiteral("SELECT COUNT(*) FROM (SELECT e.codigo_almoxarifado, e.id_camara FROM "
+                            "korva_mat.endereco_almoxarifado e "
                             "GROUP BY e.codigo_almoxarifado, e.id_camara HAVING MAX(e.ativo) = 0) x")},
             {"neighbouring warehouses with one name",
-             QStringLiteral("SELECT COUNT(*) FROM korva_mat.almoxarifado a JOIN korva_mat.almoxarifado b "
-                            "ON b.codigo_almoxarifado = (SELECT MIN(c.codigo_almoxarifado) FROM korva_mat.almoxarifado c "
-                            "WHERE c.codigo_almoxarifado > a.codigo_almoxarifado) WHERE a.nome = b.nome")},
-            {"address with 80+ products", QStringLiteral("SELECT COUNT(*) FROM (SELECT p.id_endereco_almoxarifado FROM korva_pcp.pallet p "
-                                                         "GROUP BY p.id_endereco_almoxarifado HAVING COUNT(DISTINCT p.sequencial_produto) >= 80) x")},
+             QStringLiteral(
+                 "SELECT COUNT(*) FROM korva_mat.almoxarifado a JOIN korva_mat.almoxarifado b "
+                 "ON b.codigo_almoxarifado = (SELECT MIN(c.codigo_almoxarifado) FROM korva_mat.almoxarifado c "
+                 "WHERE c.codigo_almoxarifado > a.codigo_almoxarifado) WHERE a.nome = b.nome")},
+            {"address with 80+ products",
+             QStringLiteral(
+                 "SELECT COUNT(*) FROM (SELECT p.id_endereco_almoxarifado FROM korva_pcp.pallet p "
+                 "GROUP BY p.id_endereco_almoxarifado HAVING COUNT(DISTINCT p.sequencial_produto) >= 80) x")},
             {"same product on pallets and labels at one address",
              QStringLiteral("SELECT COUNT(*) FROM korva_pcp.pallet p JOIN korva.v_posicao_etiqueta v "
-                            "ON v.id_endereco_almoxarifado = p.id_endereco_almoxarifado AND v.sequencial_produto = p.sequencial_produto "
+                            "ON v.id_endereco_almoxarifado = p.id_endereco_almoxarifado AND v.sequencial_produto = "
+                            "p.sequencial_produto "
                             "WHERE v.tipo = 'G'")},
-            {"company 1 with a logo", QStringLiteral("SELECT COUNT(*) FROM korva_fis.empresa WHERE codigo_empresa = 1 AND logotipo IS NOT NULL")},
+            {"company 1 with a logo",
+             QStringLiteral(
+                 "SELECT COUNT(*) FROM korva_fis.empresa WHERE codigo_empresa = 1 AND logotipo IS NOT NULL")},
             {"accented names", QStringLiteral("SELECT COUNT(*) FROM korva_mat.camara WHERE descricao LIKE '%â%'")},
         };
         for (const auto& [name, sql] : cases)
@@ -390,7 +451,8 @@ private slots:
         auto s = scratch(QStringLiteral("logo"));
         QSqlDatabase db = s->db();
         hostdb::seed(db, {});
-        const QByteArray bytes = value(db, QStringLiteral("SELECT logotipo FROM korva_fis.empresa WHERE codigo_empresa = 1")).toByteArray();
+        const QByteArray bytes =
+            value(db, QStringLiteral("SELECT logotipo FROM korva_fis.empresa WHERE codigo_empresa = 1")).toByteArray();
         QVERIFY(bytes.startsWith("BM"));
         QImage image;
         QVERIFY(image.loadFromData(bytes, "BMP"));
@@ -459,15 +521,19 @@ private slots:
         ScratchDatabase s(kBackend, QStringLiteral("sessions"));
         QSqlDatabase a = s.db();
         QSqlQuery qa(a);
-        QVERIFY(qa.exec(QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_registra(1, 10, 'NFE', '1', 'erro A')")));
+        QVERIFY(qa.exec(
+            QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_registra(1, 10, 'NFE', '1', 'erro A')")));
         QVERIFY(qa.exec(QStringLiteral("SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()")));
         {
             QSqlDatabase b = korva::hostdb::openConnection(s.url(), QStringLiteral("sessions_b"));
             QSqlQuery qb(b);
-            QVERIFY(qb.exec(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao")) && qb.next());
+            QVERIFY(qb.exec(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao"))
+                    && qb.next());
             QCOMPARE(qb.value(0).toInt(), 0);
-            QVERIFY(qb.exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, chave) VALUES (2, 20)")));
-            QVERIFY(qb.exec(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao")) && qb.next());
+            QVERIFY(qb.exec(QStringLiteral(
+                "INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, chave) VALUES (2, 20)")));
+            QVERIFY(qb.exec(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao"))
+                    && qb.next());
             QCOMPARE(qb.value(0).toInt(), 1);
             QVERIFY(qb.exec(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao")));
             qb.finish();
@@ -497,7 +563,8 @@ private slots:
         QSqlDatabase a = s.db();
         OtherConnection b(s, QStringLiteral("rows_b"));
         OtherConnection c(s, QStringLiteral("rows_c"));
-        const QString insert = QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (?, ?, ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (?, ?, ?)");
         value(a, insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1});
         value(b.db(), insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1});
         value(b.db(), insert, {QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("20"), 2});
@@ -530,7 +597,8 @@ private slots:
             QSKIP("one user per SQLite file: the session rows are a plain table there");
         ScratchDatabase s(kBackend, QStringLiteral("ended"));
         QSqlDatabase admin = s.db();
-        const QString insert = QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (?, ?, ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (?, ?, ?)");
         const QString all = QStringLiteral("SELECT COUNT(*) FROM korva.korva_session_conexao");
         int endedPid = 0;
         {
@@ -541,7 +609,10 @@ private slots:
         QCOMPARE(value(admin, all).toInt(), 1);
         // The backend ends a moment after the client closed: only then are its rows those of an ended
         // connection.
-        for (int i = 0; i < 100 && value(admin, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {endedPid}).toInt() > 0; ++i)
+        for (int i = 0; i < 100
+             && value(admin, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {endedPid}).toInt()
+                 > 0;
+             ++i)
             QTest::qWait(50);
 
         OtherConnection later(s, QStringLiteral("ended_b"));
@@ -580,14 +651,17 @@ private slots:
             OtherConnection ended(s, QStringLiteral("samepid_a"));
             pid = ended.pid();
             QSqlQuery q(ended.db());
-            for (const char* sql : {"SET ROLE korva_user",
-                                    "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)",
-                                    "SELECT korva_fis.pkg_inconsistencia_contabil_registra(1, 10, 'NFE', '1', 'erro A')",
-                                    "SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()"})
+            for (const char* sql :
+                 {"SET ROLE korva_user",
+                  "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)",
+                  "SELECT korva_fis.pkg_inconsistencia_contabil_registra(1, 10, 'NFE', '1', 'erro A')",
+                  "SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()"})
                 QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
             QCOMPARE(value(ended.db(), count).toInt(), 2);
         }
-        for (int i = 0; i < 100 && value(s.db(), QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
+        for (int i = 0; i < 100
+             && value(s.db(), QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0;
+             ++i)
             QTest::qWait(50);
         // Other processes of the machine may take the id first: a few attempts.
         for (int attempt = 0; attempt < 200; ++attempt) {
@@ -622,11 +696,13 @@ private slots:
         s.exec(QStringLiteral("INSERT INTO korva.korva_session VALUES ('*BDE*LANGUAGE', '2', 1)"));
 
         hostdb::installSchema(db);
-        const QString kind = QStringLiteral("SELECT c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                            "WHERE n.nspname = 'korva' AND c.relname = 'korva_session'");
+        const QString kind =
+            QStringLiteral("SELECT c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = 'korva' AND c.relname = 'korva_session'");
         QCOMPARE(value(db, kind).toString(), QStringLiteral("v"));
         QCOMPARE(sessionRows(db), QStringList());
-        s.exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"));
+        s.exec(QStringLiteral(
+            "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"));
         // Repeated: the connection's own rows stay.
         hostdb::installSchema(db);
         QCOMPARE(sessionRows(db), QStringList{"*BDE*LANGUAGE=3"});

@@ -97,10 +97,11 @@ void insertFixture(const ScratchDatabase& db)
 {
     const Dialect& dialect = Dialect::forDriver(db.db().driverName());
     for (const Warehouse& w : warehouses())
-        db.exec(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (%1, %2, %3)")
-                    .arg(w.code)
-                    .arg(dialect.textLiteral(w.name))
-                    .arg(w.active));
+        db.exec(
+            QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (%1, %2, %3)")
+                .arg(w.code)
+                .arg(dialect.textLiteral(w.name))
+                .arg(w.active));
     db.exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao, numero_camara, ativo) "
                            "VALUES (1, %1, %2, 1, 1)")
                 .arg(kChamberCode)
@@ -126,7 +127,8 @@ const QList<Payload>& payloads()
             {"backslash quote, create table", "\\'; CREATE TABLE pwned (x INTEGER); --"},
             {"backslash quote, or", "\\' OR 1=1 --"},
             {"backslash quote, update absorbing the lines after it",
-             "\\'; UPDATE korva_mat.almoxarifado SET nome = $t$PWNED$t$; SELECT * FROM (SELECT 1 AS ativo) z WHERE 1=1 --"},
+             "\\'; UPDATE korva_mat.almoxarifado SET nome = $t$PWNED$t$; SELECT * FROM (SELECT 1 AS ativo) z WHERE 1=1 "
+             "--"},
             {"backslash quote, session setting", "\\'; SELECT set_config($$korva.pwned$$, $$yes$$, false); --"},
             {"two backslashes, quote", "\\\\' OR 1=1 --"},
             {"quote, or", "' OR '1'='1"},
@@ -283,19 +285,20 @@ std::optional<double> plainNumber(const QString& typed)
     const QString t = typed.trimmed();
     const QRegularExpressionMatch m = plain.match(t);
     static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    if (!m.hasMatch() || !t.contains(digit)
-        || m.captured(1).size() + m.captured(2).size() > 15)
+    if (!m.hasMatch() || !t.contains(digit) || m.captured(1).size() + m.captured(2).size() > 15)
         return std::nullopt;
     const QString digits = QStringLiteral("0") + m.captured(1) + QLatin1Char('.') + m.captured(2) + QLatin1Char('0');
     return (t.startsWith(QLatin1Char('-')) ? -1 : 1) * digits.toDouble();
 }
 
 // The search panel: the column "Código" (a number) or "Nome", an operator caption, a case option.
-Outcome panelReference(const QString& column, const QString& op, CaseOption option, const QString& typed, bool activeOnly)
+Outcome panelReference(const QString& column, const QString& op, CaseOption option, const QString& typed,
+                       bool activeOnly)
 {
     if (const QString refusal = unsearchableMessage(typed); !refusal.isEmpty())
         return {{}, refusal};
-    const bool like = op == QLatin1String("Contendo") || op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado");
+    const bool like =
+        op == QLatin1String("Contendo") || op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado");
     const bool number = column == QStringLiteral("Código");
     std::optional<double> value;
     if (number && option == CaseOption::Identical && !like) {
@@ -317,7 +320,9 @@ Outcome panelReference(const QString& column, const QString& op, CaseOption opti
             continue;
         bool match = false;
         if (value) {
-            match = compares<double>(op, double(w.code), *value, [](const double& a, const double& b) { return a < b ? -1 : a > b ? 1 : 0; });
+            match = compares<double>(op, double(w.code), *value, [](const double& a, const double& b) {
+                return a < b ? -1 : a > b ? 1 : 0;
+            });
         } else {
             const QString subject = folded(number ? QString::number(w.code) : w.name, option);
             match = like ? likeMatch(subject, pattern) : compares<QString>(op, subject, v, compareCodePoints);
@@ -334,7 +339,9 @@ Outcome basicReference(int mode, const QString& typed)
     if (const QString refusal = unsearchableMessage(typed); !refusal.isEmpty())
         return {{}, refusal};
     const QString v = upperOneToOne(typed).trimmed();
-    const QString pattern = mode == 1 ? v + QLatin1Char('%') : mode == 2 ? QLatin1Char('%') + v : QLatin1Char('%') + v + QLatin1Char('%');
+    const QString pattern = mode == 1 ? v + QLatin1Char('%')
+        : mode == 2                   ? QLatin1Char('%') + v
+                                      : QLatin1Char('%') + v + QLatin1Char('%');
     Outcome out;
     for (const Warehouse& w : warehouses())
         if (likeMatch(upperOneToOne(w.name), pattern))
@@ -411,7 +418,8 @@ void typeText(QWidget* widget, const QString& text)
         const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const QString character = text.mid(i, pair ? 2 : 1);
         const QChar c = character.front();
-        const Qt::Key key = c.unicode() < 128 && c.isLetterOrNumber() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        const Qt::Key key =
+            c.unicode() < 128 && c.isLetterOrNumber() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, widget, key, character, Qt::NoModifier);
         if (pair)
             ++i;
@@ -434,7 +442,7 @@ korva::test::ModalDriver::Options closingMessageBoxes()
 class HostileTextTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ScratchDatabase> host;        // default settings
+    std::unique_ptr<ScratchDatabase> host;         // default settings
     std::unique_ptr<ScratchDatabase> offByDefault; // PostgreSQL: standard_conforming_strings off for new connections
     QStringList handled;
     QStringList mismatches;
@@ -461,14 +469,16 @@ class HostileTextTest : public QObject {
             s.session = test::adoptedSession(host->connectionName());
         } else if (name == QLatin1String("off, set after the connection opened")) {
             openHostConnection(*host);
-            QSqlQuery(QSqlDatabase::database(s.openedConnection, false)).exec(QStringLiteral("SET standard_conforming_strings = off"));
+            QSqlQuery(QSqlDatabase::database(s.openedConnection, false))
+                .exec(QStringLiteral("SET standard_conforming_strings = off"));
             expected = QStringLiteral("off");
         } else if (name == QLatin1String("off, the database's default")) {
             openHostConnection(*offByDefault);
             expected = QStringLiteral("off");
         } else if (name == QLatin1String("on, set after the connection opened, the database's default off")) {
             openHostConnection(*offByDefault);
-            QSqlQuery(QSqlDatabase::database(s.openedConnection, false)).exec(QStringLiteral("SET standard_conforming_strings = on"));
+            QSqlQuery(QSqlDatabase::database(s.openedConnection, false))
+                .exec(QStringLiteral("SET standard_conforming_strings = on"));
         } else if (name == QLatin1String("module's own connection, off, the database's default")) {
             ownConnection(*offByDefault);
             expected = QStringLiteral("off");
@@ -489,7 +499,8 @@ class HostileTextTest : public QObject {
                 QSqlField field(QString(), QMetaType(QMetaType::QString));
                 field.setValue(QStringLiteral("\\"));
                 const QString driverQuoted = s.session->database().connection().driver()->formatValue(field);
-                if (driverQuoted == (expected == QLatin1String("off") ? QStringLiteral("'\\\\'") : QStringLiteral("'\\'")))
+                if (driverQuoted
+                    == (expected == QLatin1String("off") ? QStringLiteral("'\\\\'") : QStringLiteral("'\\'")))
                     throw Error(QStringLiteral("set-up %1: the driver already follows the new setting").arg(name));
             }
         }
@@ -501,12 +512,15 @@ class HostileTextTest : public QObject {
     QString tampering(Session& session)
     {
         Query q(session);
-        q.setSqlText(QStringLiteral("SELECT codigo_almoxarifado, nome, ativo FROM korva_mat.almoxarifado ORDER BY codigo_almoxarifado"));
+        q.setSqlText(QStringLiteral(
+            "SELECT codigo_almoxarifado, nome, ativo FROM korva_mat.almoxarifado ORDER BY codigo_almoxarifado"));
         q.open();
         QList<Warehouse> expected = warehouses();
-        std::sort(expected.begin(), expected.end(), [](const Warehouse& a, const Warehouse& b) { return a.code < b.code; });
+        std::sort(expected.begin(), expected.end(),
+                  [](const Warehouse& a, const Warehouse& b) { return a.code < b.code; });
         for (const Warehouse& w : expected) {
-            if (q.eof() || q.field(0).asInteger() != w.code || q.field(1).asString() != w.name || q.field(2).asInteger() != w.active)
+            if (q.eof() || q.field(0).asInteger() != w.code || q.field(1).asString() != w.name
+                || q.field(2).asInteger() != w.active)
                 return QStringLiteral("the warehouses changed");
             q.next();
         }
@@ -528,11 +542,13 @@ class HostileTextTest : public QObject {
 
     // Records a mismatch; false once the database was tampered with (the cases after it would only
     // repeat the damage).
-    bool check(Session& session, const QString& where, const Outcome& expected, const Outcome& got, bool ordered = false)
+    bool check(Session& session, const QString& where, const Outcome& expected, const Outcome& got,
+               bool ordered = false)
     {
         ++cases;
-        const bool same = expected.refused() ? got.refused() && got.message.contains(expected.message)
-                                             : !got.refused() && (ordered ? got.codes == expected.codes : sorted(got.codes) == sorted(expected.codes));
+        const bool same = expected.refused()
+            ? got.refused() && got.message.contains(expected.message)
+            : !got.refused() && (ordered ? got.codes == expected.codes : sorted(got.codes) == sorted(expected.codes));
         if (!same)
             mismatches << QStringLiteral("%1: expected %2, got %3").arg(where, describe(expected), describe(got));
         if (const QString damage = tampering(session); !damage.isEmpty()) {
@@ -553,7 +569,8 @@ class HostileTextTest : public QObject {
         };
         run(QStringLiteral("DELETE FROM korva_mat.almoxarifado"));
         for (const Warehouse& w : warehouses())
-            run(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (%1, %2, %3)")
+            run(QStringLiteral(
+                    "INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (%1, %2, %3)")
                     .arg(w.code)
                     .arg(session.dialect().textLiteral(w.name))
                     .arg(w.active));
@@ -574,12 +591,15 @@ class HostileTextTest : public QObject {
     }
 
     // One search as F3 runs it, with the panel set as given.
-    Outcome panelSearch(LookupDialogBase& dlg, const QString& column, const QString& op, CaseOption option, const QString& text)
+    Outcome panelSearch(LookupDialogBase& dlg, const QString& column, const QString& op, CaseOption option,
+                        const QString& text)
     {
         handled.clear();
         dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->findText(column));
         dlg.ComboBox2->setCurrentIndex(dlg.ComboBox2->findText(op));
-        (option == CaseOption::Upper ? dlg.RadioMaiuscula : option == CaseOption::Lower ? dlg.RadioMinuscula : dlg.RadioIdentico)
+        (option == CaseOption::Upper       ? dlg.RadioMaiuscula
+             : option == CaseOption::Lower ? dlg.RadioMinuscula
+                                           : dlg.RadioIdentico)
             ->setChecked(true);
         dlg.Word_Search->setText(text);
         dlg.Pesquisar1->trigger();
@@ -603,9 +623,11 @@ private slots:
         host = std::make_unique<ScratchDatabase>(test::testBackend(), QStringLiteral("tst_hostile_text"));
         insertFixture(*host);
         if (onPostgres()) {
-            offByDefault = std::make_unique<ScratchDatabase>(test::testBackend(), QStringLiteral("tst_hostile_text_off"));
+            offByDefault =
+                std::make_unique<ScratchDatabase>(test::testBackend(), QStringLiteral("tst_hostile_text_off"));
             insertFixture(*offByDefault);
-            offByDefault->exec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(databaseName(*offByDefault)));
+            offByDefault->exec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off")
+                                   .arg(databaseName(*offByDefault)));
         }
         setExceptionHandler([this](std::exception_ptr e) { handled << exceptionMessage(e); });
     }
@@ -630,7 +652,8 @@ private slots:
     {
         QFETCH(QString, setup);
         Setup s = makeSetup(setup);
-        const QString sql = QStringLiteral("SELECT codigo_almoxarifado AS \"Código\", nome AS \"Nome\", ativo FROM korva_mat.almoxarifado");
+        const QString sql = QStringLiteral(
+            "SELECT codigo_almoxarifado AS \"Código\", nome AS \"Nome\", ativo FROM korva_mat.almoxarifado");
         const QStringList operators = statement::searchOperators();
 
         TF_PesquisaGlobal5 dlg5(*s.session);
@@ -648,11 +671,13 @@ private slots:
         for (int i = 0; i < payloads().size(); ++i) {
             const Payload& p = payloads().at(i);
             for (int j = 0; j < operators.size(); ++j)
-                perDialog[(i + j) % 3] << Case{p.name, p.text, QStringLiteral("Nome"), operators.at(j), CaseOption((i + 2 * j) % 3)};
+                perDialog[(i + j) % 3] << Case{p.name, p.text, QStringLiteral("Nome"), operators.at(j),
+                                               CaseOption((i + 2 * j) % 3)};
             int k = 0;
             for (const QString& op : operators.mid(3))
                 perDialog[(i + k++) % 3] << Case{p.name, p.text, QStringLiteral("Código"), op, CaseOption::Identical};
-            perDialog[(i + k) % 3] << Case{p.name, p.text, QStringLiteral("Código"), QStringLiteral("Contendo"), CaseOption::Upper};
+            perDialog[(i + k) % 3] << Case{p.name, p.text, QStringLiteral("Código"), QStringLiteral("Contendo"),
+                                           CaseOption::Upper};
         }
 
         for (int d = 0; d < 3; ++d) {
@@ -664,9 +689,11 @@ private slots:
                     ran = true;
                     for (const Case& c : std::as_const(perDialog[d])) {
                         const Outcome got = panelSearch(dlg, c.column, c.op, c.option, c.text);
-                        const QString where = QStringLiteral("%1 | %2 | %3 %4 %5").arg(QLatin1String(dialogNames[d]), c.payload, c.column, c.op)
+                        const QString where = QStringLiteral("%1 | %2 | %3 %4 %5")
+                                                  .arg(QLatin1String(dialogNames[d]), c.payload, c.column, c.op)
                                                   .arg(int(c.option));
-                        if (!check(*s.session, where, panelReference(c.column, c.op, c.option, dlg.Word_Search->text(), d == 2), got))
+                        if (!check(*s.session, where,
+                                   panelReference(c.column, c.op, c.option, dlg.Word_Search->text(), d == 2), got))
                             break;
                     }
                     dlg.done(QDialog::Rejected);
@@ -692,7 +719,8 @@ private slots:
         QFETCH(QString, setup);
         Setup s = makeSetup(setup);
         TF_PesquisaGlobal dlg(*s.session);
-        dlg.Query->setSqlText(QStringLiteral("SELECT codigo_almoxarifado, nome FROM korva_mat.almoxarifado WHERE upper(nome) LIKE :WordSearch"));
+        dlg.Query->setSqlText(QStringLiteral(
+            "SELECT codigo_almoxarifado, nome FROM korva_mat.almoxarifado WHERE upper(nome) LIKE :WordSearch"));
         dlg.WordSearch = true;
         QRadioButton* modes[] = {dlg.RadioButton1, dlg.RadioButton2, dlg.RadioButton3};
         bool ran = false;
@@ -708,7 +736,8 @@ private slots:
                         dlg.B_Pesquisa->click();
                         const Outcome got = handled.isEmpty() ? Outcome{codesOf(*dlg.Query), {}}
                                                               : Outcome{{}, handled.join(QLatin1Char('\n'))};
-                        const QString where = QStringLiteral("TF_PesquisaGlobal | %1 | %2").arg(p.name, modes[mode]->text());
+                        const QString where =
+                            QStringLiteral("TF_PesquisaGlobal | %1 | %2").arg(p.name, modes[mode]->text());
                         if (!check(*s.session, where, basicReference(mode, dlg.Word_Search->text()), got))
                             return dlg.done(QDialog::Rejected);
                     }
@@ -741,8 +770,10 @@ private slots:
             QList<int> expected = codes;
             const bool byCode = title == 0 || title == 2;
             std::sort(expected.begin(), expected.end(), [&](int a, int b) {
-                const auto wa = std::find_if(warehouses().begin(), warehouses().end(), [&](const Warehouse& w) { return w.code == a; });
-                const auto wb = std::find_if(warehouses().begin(), warehouses().end(), [&](const Warehouse& w) { return w.code == b; });
+                const auto wa = std::find_if(warehouses().begin(), warehouses().end(),
+                                             [&](const Warehouse& w) { return w.code == a; });
+                const auto wb = std::find_if(warehouses().begin(), warehouses().end(),
+                                             [&](const Warehouse& w) { return w.code == b; });
                 return byCode ? a < b : compareCodePoints(wa->name, wb->name) < 0;
             });
             return expected;
@@ -765,19 +796,24 @@ private slots:
                         // Click, then search on the name under a marker's title: the order stays.
                         handled.clear();
                         dlg.DBGrid1TitleClick(title);
-                        const Outcome search = panelSearch(dlg, titles.at(1), QStringLiteral("Contendo"), CaseOption::Identical, p.text);
-                        Outcome expected = panelReference(QStringLiteral("Nome"), QStringLiteral("Contendo"), CaseOption::Identical, p.text, false);
+                        const Outcome search =
+                            panelSearch(dlg, titles.at(1), QStringLiteral("Contendo"), CaseOption::Identical, p.text);
+                        Outcome expected = panelReference(QStringLiteral("Nome"), QStringLiteral("Contendo"),
+                                                          CaseOption::Identical, p.text, false);
                         expected.codes = ordered(expected.codes, title);
-                        QString where = QStringLiteral("%1 | %2 | click on \"%3\", then search").arg(name, p.name, titles.at(title));
+                        QString where = QStringLiteral("%1 | %2 | click on \"%3\", then search")
+                                            .arg(name, p.name, titles.at(title));
                         if (!check(*s.session, where, expected, search, true))
                             return dlg.done(QDialog::Rejected);
                         // Click on the next title: the condition stays.
                         const int next = (title + 1) % titles.size();
                         handled.clear();
                         dlg.DBGrid1TitleClick(next);
-                        const Outcome clicked = handled.isEmpty() ? Outcome{codesOf(*dlg.Query), {}} : Outcome{{}, handled.join(QLatin1Char('\n'))};
+                        const Outcome clicked = handled.isEmpty() ? Outcome{codesOf(*dlg.Query), {}}
+                                                                  : Outcome{{}, handled.join(QLatin1Char('\n'))};
                         expected.codes = ordered(expected.codes, next);
-                        where = QStringLiteral("%1 | %2 | search, then click on \"%3\"").arg(name, p.name, titles.at(next));
+                        where =
+                            QStringLiteral("%1 | %2 | search, then click on \"%3\"").arg(name, p.name, titles.at(next));
                         if (!check(*s.session, where, expected, clicked, true))
                             return dlg.done(QDialog::Rejected);
                     }
@@ -795,8 +831,9 @@ private slots:
         // ordered by the clicked title, with the typed text's rows.
         const QStringList basicTitles = {titles.at(0), titles.at(3), titles.at(4)};
         TF_PesquisaGlobal basic(*s.session);
-        basic.Query->setSqlText(QStringLiteral("SELECT codigo_almoxarifado AS \"Código\", nome AS \"x\"\" OR 1=1 --\", "
-                                               "nome AS \"a'b\\\" FROM korva_mat.almoxarifado WHERE upper(nome) LIKE :WordSearch"));
+        basic.Query->setSqlText(
+            QStringLiteral("SELECT codigo_almoxarifado AS \"Código\", nome AS \"x\"\" OR 1=1 --\", "
+                           "nome AS \"a'b\\\" FROM korva_mat.almoxarifado WHERE upper(nome) LIKE :WordSearch"));
         basic.WordSearch = true;
         bool ran = false;
         korva::test::whenShown(
@@ -814,7 +851,8 @@ private slots:
                                                           : Outcome{{}, handled.join(QLatin1Char('\n'))};
                     Outcome expected = basicReference(0, p.text);
                     expected.codes = ordered(expected.codes, title == 0 ? 0 : 1);
-                    const QString where = QStringLiteral("TF_PesquisaGlobal | %1 | search, then click on \"%2\"").arg(p.name, basicTitles.at(title));
+                    const QString where = QStringLiteral("TF_PesquisaGlobal | %1 | search, then click on \"%2\"")
+                                              .arg(p.name, basicTitles.at(title));
                     if (!check(*s.session, where, expected, got, true))
                         return basic.done(QDialog::Rejected);
                 }
@@ -843,7 +881,8 @@ private slots:
                     OrdenarGrid(cut.DBGrid1, 2);
                     const Outcome got = handled.isEmpty() ? Outcome{codesOf(*cut.Query), {}}
                                                           : Outcome{{}, handled.join(QLatin1Char('\n'))};
-                    const QString where = QStringLiteral("TF_PesquisaGlobal | %1 | click on a title holding WHERE").arg(p.name);
+                    const QString where =
+                        QStringLiteral("TF_PesquisaGlobal | %1 | click on a title holding WHERE").arg(p.name);
                     if (boxes.texts != QStringList{QStringLiteral("Erro no filtro!")})
                         mismatches << where + QStringLiteral(": messages ") + boxes.texts.join(QLatin1Char('|'));
                     if (!check(*s.session, where, basicReference(0, p.text), got))
@@ -914,15 +953,19 @@ private slots:
                             expectedWarning = QStringLiteral("Almoxarifado inválido ou não cadastrado no Sistema!");
                     }
                     const QString label = chamber ? screen.lblCamara->text() : screen.lblAlmoxarifado->text();
-                    const QString where = QStringLiteral("%1 | %2 | %3 (%4)")
-                                              .arg(chamber ? QStringLiteral("edtCamara") : QStringLiteral("edtAlmoxarifado"), p.name,
-                                                   pasted ? QStringLiteral("pasted") : QStringLiteral("typed"))
-                                              .arg(value);
+                    const QString where =
+                        QStringLiteral("%1 | %2 | %3 (%4)")
+                            .arg(chamber ? QStringLiteral("edtCamara") : QStringLiteral("edtAlmoxarifado"), p.name,
+                                 pasted ? QStringLiteral("pasted") : QStringLiteral("typed"))
+                            .arg(value);
                     ++cases;
                     if (!handled.isEmpty())
                         mismatches << where + QStringLiteral(": failure ") + handled.join(QLatin1Char('|'));
-                    else if (expectedWarning.isEmpty() ? label != expectedLabel : boxes.texts != QStringList{expectedWarning})
-                        mismatches << where + QStringLiteral(": label \"%1\", messages %2").arg(label, boxes.texts.join(QLatin1Char('|')));
+                    else if (expectedWarning.isEmpty() ? label != expectedLabel
+                                                       : boxes.texts != QStringList{expectedWarning})
+                        mismatches << where
+                                + QStringLiteral(": label \"%1\", messages %2")
+                                      .arg(label, boxes.texts.join(QLatin1Char('|')));
                     if (const QString damage = tampering(*s.session); !damage.isEmpty()) {
                         mismatches << where + QStringLiteral(": ") + damage;
                         repair(*s.session);
@@ -948,7 +991,8 @@ private slots:
             q.setSqlText(QStringLiteral("SELECT CAST(:v AS VARCHAR(4000)) AS v, CAST(:v AS VARCHAR(4000)) AS again"));
             for (const Payload& p : payloads()) {
                 ++cases;
-                const QString where = QStringLiteral("%1 | %2").arg(stopOnClose ? QStringLiteral("values written in") : QStringLiteral("prepared"), p.name);
+                const QString where = QStringLiteral("%1 | %2").arg(
+                    stopOnClose ? QStringLiteral("values written in") : QStringLiteral("prepared"), p.name);
                 // SQLite keeps a NUL inside a bound text; PostgreSQL's text cannot hold one.
                 const bool refusable = loneSurrogateAt(p.text) >= 0 || (onPostgres() && p.text.contains(QChar(0)));
                 q.setParamText(QStringLiteral("v"), p.text);

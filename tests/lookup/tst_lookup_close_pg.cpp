@@ -13,14 +13,16 @@ using korva::test::ScratchDatabase;
 
 namespace {
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+double msSince(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 // The statement numbers the rows it has produced in a sequence, which no rollback undoes, so the
 // sequence tells how far the server got. The set-returning function in the select list produces its
 // rows one at a time as they are sent.
-const QString CountedRows = QStringLiteral(
-    "SELECT s.i AS codigo, nextval('tst_close_rows') AS produced\n"
-    "FROM (SELECT generate_series(1, :ROWS) AS i) s");
+const QString CountedRows = QStringLiteral("SELECT s.i AS codigo, nextval('tst_close_rows') AS produced\n"
+                                           "FROM (SELECT generate_series(1, :ROWS) AS i) s");
 
 qlonglong produced(const ScratchDatabase& host)
 {
@@ -68,8 +70,8 @@ class LookupClosePgTest : public QObject, korva::test::ScratchSession {
         costs.nextMs = msSince(t);
         costs.nextValue = next.field(0).asInteger();
         costs.produced = produced(*host);
-        qInfo("%7d rows: open %.1f ms, close %.1f ms, next statement %.1f ms, rows produced %lld", rows,
-              costs.openMs, costs.closeMs, costs.nextMs, costs.produced);
+        qInfo("%7d rows: open %.1f ms, close %.1f ms, next statement %.1f ms, rows produced %lld", rows, costs.openMs,
+              costs.closeMs, costs.nextMs, costs.produced);
         return costs;
     }
 
@@ -117,7 +119,8 @@ private slots:
         query.setParamText(QStringLiteral("T"), QStringLiteral("O'Brien\\'); DROP TABLE tst_close_kept; --"));
         query.setParamDouble(QStringLiteral("N"), -5);
         query.open();
-        QCOMPARE(query.field(QStringLiteral("T")).asString(), QStringLiteral("O'Brien\\'); DROP TABLE tst_close_kept; --"));
+        QCOMPARE(query.field(QStringLiteral("T")).asString(),
+                 QStringLiteral("O'Brien\\'); DROP TABLE tst_close_kept; --"));
         QCOMPARE(query.field(QStringLiteral("D")).asFloat(), 15.0);
         QCOMPARE(query.field(QStringLiteral("U")).value(), QVariant(true));
         QCOMPARE(query.field(QStringLiteral("KEPT")).asString(), QStringLiteral(":T"));

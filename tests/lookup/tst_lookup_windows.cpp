@@ -37,7 +37,10 @@ using korva::test::whenShown;
 namespace {
 const QString kLongName = QStringLiteral("Almoxarifado Central de Produtos Congelados");
 
-QPoint screenCentre() { return QGuiApplication::primaryScreen()->availableGeometry().center(); }
+QPoint screenCentre()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry().center();
+}
 
 // Centred within a pixel or two (integer halves of odd sizes).
 bool centredAt(const QWidget* window, const QPoint& centre)
@@ -56,7 +59,10 @@ std::unique_ptr<QWidget> hiddenOwner()
     return owner;
 }
 
-int visibleWidth(QTableView* grid, int column) { return grid->isColumnHidden(column) ? 0 : grid->columnWidth(column); }
+int visibleWidth(QTableView* grid, int column)
+{
+    return grid->isColumnHidden(column) ? 0 : grid->columnWidth(column);
+}
 
 int rightEdgeOfColumns(QTableView* grid)
 {
@@ -69,8 +75,7 @@ int rightEdgeOfColumns(QTableView* grid)
 // A consultation form with one data field under its toolbar.
 struct ConsultForm : TF_Consult_Form5 {
     QLineEdit* field;
-    explicit ConsultForm(korva::Session& session)
-        : TF_Consult_Form5(session)
+    explicit ConsultForm(korva::Session& session) : TF_Consult_Form5(session)
     {
         field = new QLineEdit(this);
         formLayout()->addWidget(field);
@@ -210,9 +215,9 @@ private slots:
         form.resize(area.width() + 85, area.height() - 40);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY2(area.contains(form.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                     .arg(form.x()).arg(form.y())
-                                                                     .arg(form.width()).arg(form.height())));
+        QVERIFY2(
+            area.contains(form.frameGeometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form.x()).arg(form.y()).arg(form.width()).arg(form.height())));
         QVERIFY(centredAt(&form, area.center()));
     }
 

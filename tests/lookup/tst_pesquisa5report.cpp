@@ -5,11 +5,11 @@
 // single-pick lookups TF_PesquisaGlobal5 and 2 over the same table. PostgreSQL needs the inline view's
 // alias, folds unquoted column labels to lower case, needs text for Upper(), and continues the WHERE
 // after the situation marker.
+#include "core/Errors.h"
 #include "forms/QueryTableModel.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
@@ -33,8 +33,8 @@ using korva::test::ScratchDatabase;
 using korva::test::whenShown;
 
 namespace {
-const QString kWarehouses = QStringLiteral(
-    "SELECT codigo AS \"Código\", nome AS \"Nome\", ativo FROM almox5 ORDER BY codigo");
+const QString kWarehouses =
+    QStringLiteral("SELECT codigo AS \"Código\", nome AS \"Nome\", ativo FROM almox5 ORDER BY codigo");
 const QString kMarks = QStringLiteral("SELECT 0 AS SEL, codigo, nome FROM almox5 ORDER BY codigo");
 
 QColor textColour(QTableView* grid, int row, int column)
@@ -273,7 +273,8 @@ private slots:
     // A result of one row in multi-selection mode closes at once with all its columns, SEL first.
     void multiSelectionSingleRow()
     {
-        whenShown(dlg.get(), [&] {}, 3000);
+        whenShown(
+            dlg.get(), [&] {}, 3000);
         dlg->parametrosPesquisa.Sql = QStringLiteral("SELECT 0 AS SEL, codigo, nome FROM almox5 WHERE codigo = 4");
         dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
         const std::optional<QStringList> result = dlg->Open();
@@ -285,7 +286,13 @@ private slots:
     void elevenColumnsGiveNoList()
     {
         bool shown = false;
-        whenShown(dlg.get(), [&] { shown = true; dlg->reject(); }, 500);
+        whenShown(
+            dlg.get(),
+            [&] {
+                shown = true;
+                dlg->reject();
+            },
+            500);
         dlg->parametrosPesquisa.Sql = QStringLiteral(
             "SELECT 1 AS c1, 2 AS c2, 3 AS c3, 4 AS c4, 5 AS c5, 6 AS c6, 7 AS c7, 8 AS c8, 9 AS c9, 10 AS c10, "
             "11 AS c11 FROM almox5");

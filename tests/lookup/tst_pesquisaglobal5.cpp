@@ -1,9 +1,9 @@
 // Single-pick lookups TF_PesquisaGlobal5 and TF_PesquisaGlobal2 driven through their keys and
 // buttons over a scratch SQLite table.
+#include "core/Errors.h"
 #include "forms/QueryTableModel.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
@@ -88,10 +88,10 @@ private slots:
         const QVariant result = dlg->Open(kSql, 2, 3, 3, pgWordSearch, QStringLiteral("  nome  "));
         QVERIFY(result.isNull());
         QCOMPARE(conditionLines(afterSecondSearch), 1);
-        QCOMPARE(afterSecondSearch.mid(3), (QStringList{
-            QStringLiteral("/* Clausula WHERE */"),
-            QStringLiteral("WHERE Upper(CAST(\"nome\" AS VARCHAR(4000))) LIKE '%E%' ESCAPE '!'"),
-            QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"nome\"")}));
+        QCOMPARE(afterSecondSearch.mid(3),
+                 (QStringList{QStringLiteral("/* Clausula WHERE */"),
+                              QStringLiteral("WHERE Upper(CAST(\"nome\" AS VARCHAR(4000))) LIKE '%E%' ESCAPE '!'"),
+                              QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"nome\"")}));
         QCOMPARE(afterTitleClick.mid(0, 5), afterSecondSearch.mid(0, 5));
         QCOMPARE(afterTitleClick.last(), QStringLiteral("ORDER BY \"codigo\""));
         QCOMPARE(afterSecondSearch.at(2), QStringLiteral(") PESQ"));
@@ -180,9 +180,15 @@ private slots:
     void openFailurePropagates()
     {
         bool shown = false;
-        whenShown(dlg.get(), [&] { shown = true; dlg->reject(); }, 500);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                                 dlg->Open(QStringLiteral("SELECT * FROM nao_existe"), 1, 1, 1, pgWordSearch, QString()));
+        whenShown(
+            dlg.get(),
+            [&] {
+                shown = true;
+                dlg->reject();
+            },
+            500);
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, dlg->Open(QStringLiteral("SELECT * FROM nao_existe"), 1, 1, 1, pgWordSearch, QString()));
         QTest::qWait(600);
         QVERIFY(!shown);
         QVERIFY(!dlg->Query->isOpen());

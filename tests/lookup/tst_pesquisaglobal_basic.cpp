@@ -1,8 +1,8 @@
 // Basic lookup dialog: the title-click rewrite of the statement text, its recovery when the database
 // rejects the rewrite, and the values handed back by Open and GetResults.
+#include "core/Errors.h"
 #include "forms/QueryTableModel.h"
 #include "lookup/TF_PesquisaGlobal.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
@@ -71,9 +71,9 @@ private slots:
         QTest::newRow("where kept and trimmed, order replaced")
             << QString("select * from t" + CRLF + "WHERE   codigo > 1   " + CRLF + "ORDER BY nome" + CRLF) << "CODIGO"
             << QString("select * from t" + CRLF + " where codigo > 1 order by \"CODIGO\" ASC /* ORDER ASC */");
-        QTest::newRow("where alone")
-            << QString("select * from t where codigo > 1" + CRLF) << "NOME"
-            << QString("select * from t  where codigo > 1 order by \"NOME\" ASC /* ORDER ASC */");
+        QTest::newRow("where alone") << QString("select * from t where codigo > 1" + CRLF) << "NOME"
+                                     << QString(
+                                            "select * from t  where codigo > 1 order by \"NOME\" ASC /* ORDER ASC */");
         QTest::newRow("exactly that order clause: removed")
             << QString("select * from t order by \"NOME\"" + CRLF) << "NOME" << QString("select * from t ");
         QTest::newRow("quote inside the name doubled")
@@ -153,7 +153,8 @@ private slots:
         dialog.ResultField = 2;
         dialog.WordSearch = true;
         dialog.RadioButton2->setChecked(true);
-        dialog.Query->setSql({QStringLiteral("select codigo, nome from cliente where nome like :WordSearch order by codigo")});
+        dialog.Query->setSql(
+            {QStringLiteral("select codigo, nome from cliente where nome like :WordSearch order by codigo")});
 
         QCOMPARE(dialog.GetResults(1), QVariant()); // nothing accepted yet
 

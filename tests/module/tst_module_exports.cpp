@@ -13,12 +13,14 @@ private slots:
 void TestModuleExports::exportsExactlyTheThreeEntryPoints()
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(KORVA_MODULE_PATH)});
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(KORVA_MODULE_PATH)});
     QVERIFY2(nm.waitForFinished(60000), "nm did not run");
     QCOMPARE(nm.exitCode(), 0);
 
     QStringList exported;
-    const QStringList lines = QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QVERIFY2(parts.size() == 3, qPrintable(line));
@@ -26,7 +28,9 @@ void TestModuleExports::exportsExactlyTheThreeEntryPoints()
         exported << parts[2];
     }
     exported.sort();
-    QCOMPARE(exported, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_REnderecamentoProduto"), QStringLiteral("LibExit")}));
+    QCOMPARE(exported,
+             (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_REnderecamentoProduto"),
+                          QStringLiteral("LibExit")}));
 }
 
 QTEST_GUILESS_MAIN(TestModuleExports)

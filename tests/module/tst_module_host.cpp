@@ -43,7 +43,6 @@ QObject* dispatcher()
     return window ? window->findChild<QObject*>(QStringLiteral("siLangDispatcher_Main")) : nullptr;
 }
 
-
 // The parameter list that DBSync gave the module's database component.
 QStringList moduleParams()
 {
@@ -56,7 +55,8 @@ QStringList moduleParams()
 // context menu.
 QStringList qtTexts()
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("t"), QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("t"),
+                    QMessageBox::Yes | QMessageBox::No);
     QLineEdit edit;
     std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     return {box.button(QMessageBox::Yes)->text(), menu->actions().value(0)->text().section(QLatin1Char('\t'), 0, 0)};
@@ -149,7 +149,8 @@ void TestModuleHost::setServerClockOffset(int seconds)
 
 void TestModuleHost::resetServerClock()
 {
-    m_db->exec(onPostgres() ? QStringLiteral("SET TIME ZONE LOCAL") : QStringLiteral("SELECT korva_set_clock_offset(0)"));
+    m_db->exec(onPostgres() ? QStringLiteral("SET TIME ZONE LOCAL")
+                            : QStringLiteral("SELECT korva_set_clock_offset(0)"));
 }
 
 ModalObservation TestModuleHost::callModal()
@@ -211,7 +212,8 @@ void TestModuleHost::loadCreatesHiddenModuleForms()
     QWidget* window = topLevel(QStringLiteral("KorvaModuleApplication"));
     QVERIFY(window);
     QVERIFY(!window->isVisible());
-    for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"}) {
+    for (const char* name :
+         {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"}) {
         QWidget* form = topLevel(QString::fromLatin1(name));
         QVERIFY2(form, name);
         QCOMPARE(form->parentWidget(), window);
@@ -240,7 +242,8 @@ void TestModuleHost::dbSyncLeavesOnlyTheHostsRows()
 void TestModuleHost::dbSyncTakesSessionRowsAndLanguage()
 {
     writeSessionRows({{"*BDE*LANGUAGE", "2"}, {"*BDE*DEFAULT COMPANY", "7"}, {"*BDE*SQLQRYMODE", "SERVER"}});
-    m_db->exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('HOST OWN ROW', 'x', 9)"));
+    m_db->exec(
+        QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('HOST OWN ROW', 'x', 9)"));
 
     m_module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
 
@@ -328,9 +331,12 @@ void TestModuleHost::languageEntryThatIsNotANumber_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("not a number") << "*BDE*LANGUAGE" << "ES";
-    QTest::newRow("no LANGUAGE entry") << "*BDE*DEFAULT COMPANY" << "1";
-    QTest::newRow("lower-case name") << "*BDE*language" << "x";
+    QTest::newRow("not a number") << "*BDE*LANGUAGE"
+                                  << "ES";
+    QTest::newRow("no LANGUAGE entry") << "*BDE*DEFAULT COMPANY"
+                                       << "1";
+    QTest::newRow("lower-case name") << "*BDE*language"
+                                     << "x";
 }
 
 void TestModuleHost::languageEntryThatIsNotANumber()
@@ -463,7 +469,8 @@ void TestModuleHost::libExitReleasesModuleAndKeepsHostConnection()
     m_module.libExit();
     // The host gets Qt's texts back as they were before the module was loaded.
     QCOMPARE(qtTexts().value(0), QStringLiteral("&Yes"));
-    for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"})
+    for (const char* name :
+         {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"})
         QVERIFY2(!topLevel(QString::fromLatin1(name)), name);
     QVERIFY(!dispatcher());
 

@@ -87,8 +87,12 @@ void TestModuleStartupFailure::unreadableTranslationFileIsReportedByTheNextEntry
     QCOMPARE(lines.size(), 4);
     // The kept failure comes out of the first call; the second tries the start-up again and fails the
     // same way, since the file is still unreadable.
-    QVERIFY2(lines[0].startsWith(QStringLiteral("DBSync 1: ")) && lines[0].contains(QStringLiteral("traducaodevexpress.ini")), qPrintable(lines[0]));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("DBSync 2: ")) && lines[1].contains(QStringLiteral("traducaodevexpress.ini")), qPrintable(lines[1]));
+    QVERIFY2(lines[0].startsWith(QStringLiteral("DBSync 1: "))
+                 && lines[0].contains(QStringLiteral("traducaodevexpress.ini")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("DBSync 2: "))
+                 && lines[1].contains(QStringLiteral("traducaodevexpress.ini")),
+             qPrintable(lines[1]));
     QCOMPARE(lines[2], QStringLiteral("LibExit: ok"));
     QCOMPARE(lines[3], QStringLiteral("host connection open: yes"));
 }

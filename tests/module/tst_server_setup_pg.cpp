@@ -162,12 +162,14 @@ void TestServerSetup::initTestCase()
 
     // korva-host with nothing of the user's: no settings file, a demo folder and runtime folder of its own.
     m_env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"KORVA_ROLE", "KORVA_DATABASE", "KORVA_DB_USER", "KORVA_DB_PASSWORD", "KORVA_SETTINGS_FILE"})
+    for (const char* name :
+         {"KORVA_ROLE", "KORVA_DATABASE", "KORVA_DB_USER", "KORVA_DB_PASSWORD", "KORVA_SETTINGS_FILE"})
         m_env.remove(QString::fromLatin1(name));
     m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
     m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
     QDir(m_dir.path()).mkdir(QStringLiteral("runtime"));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
@@ -183,11 +185,11 @@ void TestServerSetup::cleanupTestCase()
     if (!m_created)
         return;
     // The application role first: it holds the memberships the administrator granted.
-    for (const QString& sql : {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database),
-                               QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role),
-                               QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_clerk),
-                               QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_owner),
-                               QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_admin)}) {
+    for (const QString& sql :
+         {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database),
+          QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role), QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_clerk),
+          QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_owner),
+          QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_admin)}) {
         try {
             asSuperuser(sql);
         } catch (const std::exception& e) {
@@ -205,28 +207,42 @@ void TestServerSetup::ownerInstallsAllButTheRole()
     QVERIFY2(run.err.contains(QStringLiteral("CREATE ROLE %1 NOLOGIN;").arg(m_role)), qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("GRANT %1 TO <usuário do ERP>;").arg(m_role)), qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("korva-host admin-sql")), qPrintable(run.err));
-    QVERIFY2(!run.err.contains(QLatin1String("ERROR")) && !run.err.contains(QLatin1String("WARNING")), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QLatin1String("ERROR")) && !run.err.contains(QLatin1String("WARNING")),
+             qPrintable(run.err));
     QCOMPARE(run.err.count(QStringLiteral("korva-host init-schema:")), 1);
 
-    QCOMPARE(valueAs(m_owner, QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = '%1'").arg(m_role)).toInt(), 0);
-    QCOMPARE(valueAs(m_owner, QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE schemaname LIKE 'korva%' "
-                                             "AND tableowner <> current_user")).toInt(), 0);
-    QVERIFY(valueAs(m_owner, QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE schemaname LIKE 'korva%'")).toInt() >= 10);
+    QCOMPARE(valueAs(m_owner, QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = '%1'").arg(m_role)).toInt(),
+             0);
+    QCOMPARE(valueAs(m_owner,
+                     QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE schemaname LIKE 'korva%' "
+                                    "AND tableowner <> current_user"))
+                 .toInt(),
+             0);
+    QVERIFY(valueAs(m_owner, QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE schemaname LIKE 'korva%'")).toInt()
+            >= 10);
     QVERIFY(valueAs(m_owner, QStringLiteral("SELECT COUNT(*) FROM korva.mensagem_erro")).toInt() > 0);
-    QVERIFY(valueAs(m_owner, QStringLiteral("SELECT COUNT(*) FROM pg_proc WHERE proname = 'pkg_erro_mensagem_erro'")).toInt() > 0);
+    QVERIFY(valueAs(m_owner, QStringLiteral("SELECT COUNT(*) FROM pg_proc WHERE proname = 'pkg_erro_mensagem_erro'"))
+                .toInt()
+            > 0);
 }
 
 // The statements admin-sql prints are exactly what a CREATEROLE administrator can run, and then none are left.
 void TestServerSetup::administratorRunsWhatWasNamed()
 {
-    const QStringList arguments = {QStringLiteral("admin-sql"), QStringLiteral("--role"), m_role, QStringLiteral("--grant-to"),
-                                   m_clerk, QStringLiteral("--database"), urlAs(m_owner)};
+    const QStringList arguments = {QStringLiteral("admin-sql"),
+                                   QStringLiteral("--role"),
+                                   m_role,
+                                   QStringLiteral("--grant-to"),
+                                   m_clerk,
+                                   QStringLiteral("--database"),
+                                   urlAs(m_owner)};
     const HostRun before = host(arguments);
     QVERIFY2(before.exitCode == 0, qPrintable(before.err));
     QCOMPARE(before.err, QString());
     const QStringList statements = statementsOf(before.out);
-    QCOMPARE(statements, QStringList({QStringLiteral("CREATE ROLE %1 NOLOGIN;").arg(m_role),
-                                      QStringLiteral("GRANT %1 TO %2;").arg(m_role, m_clerk)}));
+    QCOMPARE(statements,
+             QStringList({QStringLiteral("CREATE ROLE %1 NOLOGIN;").arg(m_role),
+                          QStringLiteral("GRANT %1 TO %2;").arg(m_role, m_clerk)}));
     for (const QString& sql : statements)
         valueAs(m_admin, sql);
 
@@ -244,15 +260,18 @@ void TestServerSetup::ownerInstallsAndSeedsWithoutWarnings()
     QCOMPARE(install.err, QString());
     QCOMPARE(install.out.trimmed(), QStringLiteral("Esquema instalado."));
 
-    const HostRun seed = host({QStringLiteral("seed"), QStringLiteral("--scale"), QStringLiteral("1"), QStringLiteral("--role"),
-                               m_role, QStringLiteral("--database"), urlAs(m_owner)});
+    const HostRun seed = host({QStringLiteral("seed"), QStringLiteral("--scale"), QStringLiteral("1"),
+                               QStringLiteral("--role"), m_role, QStringLiteral("--database"), urlAs(m_owner)});
     QVERIFY2(seed.exitCode == 0, qPrintable(seed.err));
     QCOMPARE(seed.err, QString());
     QVERIFY2(seed.out.startsWith(QLatin1String("Almoxarifados:")), qPrintable(seed.out));
     // The statistics the report's plans depend on were taken all the same.
-    QCOMPARE(valueAs(m_owner, QStringLiteral("SELECT COUNT(*) FROM pg_stat_user_tables WHERE schemaname LIKE 'korva%' "
-                                             "AND last_analyze IS NULL AND relname IN ('endereco_almoxarifado', 'pallet', "
-                                             "'lote_entrada', 'posicao_etiqueta')")).toInt(), 0);
+    QCOMPARE(valueAs(m_owner,
+                     QStringLiteral("SELECT COUNT(*) FROM pg_stat_user_tables WHERE schemaname LIKE 'korva%' "
+                                    "AND last_analyze IS NULL AND relname IN ('endereco_almoxarifado', 'pallet', "
+                                    "'lote_entrada', 'posicao_etiqueta')"))
+                 .toInt(),
+             0);
 }
 
 // The host writes the session rows as the ERP user; the module's DBSync reads and deletes them on
@@ -272,8 +291,10 @@ void TestServerSetup::erpUserWritesSessionRowsForDBSync()
         QWidget* window = topLevel(QStringLiteral("KorvaModuleApplication"));
         QObject* languages = window ? window->findChild<QObject*>(QStringLiteral("siLangDispatcher_Main")) : nullptr;
         QVERIFY(languages);
-        const QMetaMethod changed = languages->metaObject()->method(languages->metaObject()->indexOfSignal("languageChanged(int)"));
-        QVERIFY(connect(languages, changed, this, metaObject()->method(metaObject()->indexOfSlot("languageChanged(int)"))));
+        const QMetaMethod changed =
+            languages->metaObject()->method(languages->metaObject()->indexOfSignal("languageChanged(int)"));
+        QVERIFY(
+            connect(languages, changed, this, metaObject()->method(metaObject()->indexOfSlot("languageChanged(int)"))));
 
         QString failure;
         try {
@@ -285,7 +306,8 @@ void TestServerSetup::erpUserWritesSessionRowsForDBSync()
         module.library.unload();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(m_language, 3);
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session WHERE name LIKE '*BDE*%'")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session WHERE name LIKE '*BDE*%'"))
+                && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
         q.finish();
         db.close();
@@ -297,9 +319,9 @@ void TestServerSetup::erpUserWritesSessionRowsForDBSync()
 void TestServerSetup::erpUserRendersTheReport()
 {
     const QString pdf = m_dir.filePath(QStringLiteral("erp.pdf"));
-    const HostRun run = host({QStringLiteral("render"), QStringLiteral("--warehouse"), QStringLiteral("0"),
-                              QStringLiteral("--chamber"), QStringLiteral("0"), QStringLiteral("--pdf"), pdf,
-                              QStringLiteral("--database"), urlAs(m_clerk)});
+    const HostRun run =
+        host({QStringLiteral("render"), QStringLiteral("--warehouse"), QStringLiteral("0"), QStringLiteral("--chamber"),
+              QStringLiteral("0"), QStringLiteral("--pdf"), pdf, QStringLiteral("--database"), urlAs(m_clerk)});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.err, QString());
     QFile file(pdf);

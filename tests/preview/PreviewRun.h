@@ -18,9 +18,9 @@ inline void runPreview(TF_Preview& preview, korva::report::Report& report, const
 {
     bool ran = false;
     QTimer::singleShot(0, &preview, [&] {
-        ran = QTest::qWaitForWindowActive(&preview) && QTest::qWaitFor([&] {
-                  return preview.executed() && (whileGenerating || !preview.ppViewer1->isGenerating());
-              }, 20000);
+        ran = QTest::qWaitForWindowActive(&preview)
+            && QTest::qWaitFor(
+                  [&] { return preview.executed() && (whileGenerating || !preview.ppViewer1->isGenerating()); }, 20000);
         if (ran)
             body();
         if (preview.isVisible())

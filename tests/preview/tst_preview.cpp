@@ -1,5 +1,6 @@
 #include "PreviewRun.h"
 #include "controls/TNumEdit.h"
+#include "core/Errors.h"
 #include "preview/FindBar.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
@@ -10,7 +11,6 @@
 #include "report/Label.h"
 #include "report/MemoryTable.h"
 #include "report/Report.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/LanguageDispatcher.h"
 #include "session/Session.h"
@@ -26,8 +26,8 @@
 #include <QToolButton>
 
 #include <cmath>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace korva::report;
@@ -47,7 +47,8 @@ struct ThreePageReport {
         pipeline.setSource(std::move(rows));
         report.setDataPipeline(&pipeline);
         report.pageHeader()->setHeightMm(15);
-        report.pageHeader()->add<Label>(QStringLiteral("ppTitulo"), QStringLiteral("Relatório de teste"))
+        report.pageHeader()
+            ->add<Label>(QStringLiteral("ppTitulo"), QStringLiteral("Relatório de teste"))
             ->setGeometryMm(0, 2, 100, 8);
         report.detail()->setHeightMm(10);
         report.detail()->add<DBText>(QStringLiteral("ppNome"), QStringLiteral("NOME"))->setGeometryMm(0, 1, 80, 6);
@@ -153,9 +154,8 @@ private slots:
                  QString());
         // Captions and buttons show their whole text.
         for (QWidget* w : {static_cast<QWidget*>(preview.Label2), static_cast<QWidget*>(preview.Label3),
-                           static_cast<QWidget*>(preview.findBar()->caption()),
-                           static_cast<QWidget*>(preview.B_Sair), static_cast<QWidget*>(preview.B_Imprime),
-                           static_cast<QWidget*>(preview.panelButton()),
+                           static_cast<QWidget*>(preview.findBar()->caption()), static_cast<QWidget*>(preview.B_Sair),
+                           static_cast<QWidget*>(preview.B_Imprime), static_cast<QWidget*>(preview.panelButton()),
                            static_cast<QWidget*>(preview.AdrockComboBox1)}) {
             QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
                      qPrintable(w->objectName()));

@@ -2,6 +2,7 @@
 // de 14" under a normal footer, printable with Ctrl+P), and a failure of the first page was shown
 // twice. Whatever fails and whenever it fails, the user gets one message, nothing of the report can
 // be paged, printed or searched, and the window closes by itself.
+#include "core/Errors.h"
 #include "preview/FindBar.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
@@ -11,7 +12,6 @@
 #include "report/DocumentSearch.h"
 #include "report/MemoryTable.h"
 #include "report/Report.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/Session.h"
 #include "support/ModalDriver.h"
@@ -133,8 +133,7 @@ private slots:
                 messages << box->text();
                 // Under the message nothing of the report is left to see or search.
                 emptyUnderTheMessage = preview.isVisible() && preview.ppViewer1->pageCount() == 0
-                    && !preview.ppViewer1->document()
-                    && !preview.findBar()->documentSearch().document();
+                    && !preview.ppViewer1->document() && !preview.findBar()->documentSearch().document();
                 box->button(QMessageBox::Ok)->click();
             } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
                 ++printDialogs;

@@ -4,6 +4,7 @@
 // and nothing comes out.
 #include "PreviewRun.h"
 #include "controls/TNumEdit.h"
+#include "core/Errors.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
 #include "report/Band.h"
@@ -11,7 +12,6 @@
 #include "report/DataPipeline.h"
 #include "report/MemoryTable.h"
 #include "report/Report.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/LanguageDispatcher.h"
 #include "session/Session.h"
@@ -72,8 +72,8 @@ class TestPreviewPrint : public QObject {
         bool chosen = false;
         TF_Preview preview(session);
         runPreview(preview, report, [&] {
-            const auto watch = korva::test::onModal(
-                [&](QWidget* dialog) { chosen = korva::test::choosePrint(dialog, choice); });
+            const auto watch =
+                korva::test::onModal([&](QWidget* dialog) { chosen = korva::test::choosePrint(dialog, choice); });
             QTest::keyClick(preview.NumEdit1, Qt::Key_P, Qt::ControlModifier);
             delete watch.data();
         });
@@ -157,9 +157,9 @@ void TestPreviewPrint::sidesAndPaper_data()
     QTest::addColumn<int>("duplex");
     QTest::addColumn<QByteArrayList>("settings"); // as the printer gets them
 
-    QTest::newRow("long side, A4 printer") << QStringLiteral("A4") << int(QPrinter::DuplexLongSide)
-                                           << QByteArrayList{"@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE",
-                                                             "@PJL SET PAPER=A4"};
+    QTest::newRow("long side, A4 printer")
+        << QStringLiteral("A4") << int(QPrinter::DuplexLongSide)
+        << QByteArrayList{"@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE", "@PJL SET PAPER=A4"};
     QTest::newRow("short side, Letter printer")
         << QStringLiteral("Letter") << int(QPrinter::DuplexShortSide)
         << QByteArrayList{"@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE", "@PJL SET PAPER=LETTER"};
@@ -200,7 +200,8 @@ void TestPreviewPrint::printSystemRefuses_data()
     QTest::newRow("queue stopped") << QStringLiteral("cupsdisable") << false << 1
                                    << QStringLiteral("A impressora \"%1\" está parada: o relatório não foi impresso.");
     QTest::newRow("queue stopped after the dialog")
-        << QStringLiteral("cupsdisable") << true << 3 << QStringLiteral("The printer \"%1\" is stopped: the report was not printed.");
+        << QStringLiteral("cupsdisable") << true << 3
+        << QStringLiteral("The printer \"%1\" is stopped: the report was not printed.");
     QTest::newRow("queue rejecting jobs")
         << QStringLiteral("cupsreject") << false << 2
         << QStringLiteral("La impresora \"%1\" no está aceptando trabajos: el informe no se imprimió.");

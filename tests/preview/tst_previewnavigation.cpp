@@ -22,9 +22,9 @@
 
 #include <QComboBox>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -165,8 +165,9 @@ private slots:
             OutlinePanel* outline = preview.outline();
             const int pages = preview.ppViewer1->pageCount();
             QCOMPARE(pages, 4);
-            QCOMPARE(treeRows(*outline), QStringList({"Câmara: C1", "  Página 1", "  Página 2", "Câmara: C2",
-                                                      "  Página 3", "Câmara: C3", "  Página 4"}));
+            QCOMPARE(treeRows(*outline),
+                     QStringList({"Câmara: C1", "  Página 1", "  Página 2", "Câmara: C2", "  Página 3", "Câmara: C3",
+                                  "  Página 4"}));
 
             preview.AdrockComboBox1->setCurrentText(QStringLiteral("100%")); // taller than the view
             // C2 starts half-way down page 2.
@@ -219,8 +220,12 @@ private slots:
             preview.SpeedButton6->click(); // the last page's thumbnail scrolls into view
             QCOMPARE(thumbs->currentPage(), pages - 1);
             QVERIFY(thumbs->viewport()->rect().contains(thumbs->thumbRect(pages - 1)));
-            QVERIFY(QTest::qWaitFor([&] { return thumbs->pageAt(thumbs->thumbRect(pages - 1).center()) == pages - 1
-                                                 && thumbs->cachedCount() > visible / 2 + 1; }, 5000));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return thumbs->pageAt(thumbs->thumbRect(pages - 1).center()) == pages - 1
+                        && thumbs->cachedCount() > visible / 2 + 1;
+                },
+                5000));
             thumbs->setMemoryBudget(3 * 110 * 156 * 4);
             QVERIFY(thumbs->cachedBytes() <= 3 * 110 * 156 * 4);
         });
@@ -256,40 +261,39 @@ private slots:
              "Ir a la página ...", "Go to page ..."},
             {"SpeedButton5", [](TF_Preview& p) { return p.SpeedButton5->toolTip(); }, "Próxima página",
              "Página siguiente", "Next page"},
-            {"SpeedButton6", [](TF_Preview& p) { return p.SpeedButton6->toolTip(); }, "Última página",
-             "Última página", "Last page"},
+            {"SpeedButton6", [](TF_Preview& p) { return p.SpeedButton6->toolTip(); }, "Última página", "Última página",
+             "Last page"},
             {"zoom 0", [](TF_Preview& p) { return p.AdrockComboBox1->itemText(0); }, "Largura da Página",
              "Ancho de Página", "Page Width"},
-            {"zoom 1", [](TF_Preview& p) { return p.AdrockComboBox1->itemText(1); }, "Página Inteira",
-             "Página Entera", "Whole Page"},
-            {"zoom 2", [](TF_Preview& p) { return p.AdrockComboBox1->itemText(2); }, "Tamanho Normal",
-             "Tamaño Normal", "Normal Size"},
+            {"zoom 1", [](TF_Preview& p) { return p.AdrockComboBox1->itemText(1); }, "Página Inteira", "Página Entera",
+             "Whole Page"},
+            {"zoom 2", [](TF_Preview& p) { return p.AdrockComboBox1->itemText(2); }, "Tamanho Normal", "Tamaño Normal",
+             "Normal Size"},
             {"Imprime1", [](TF_Preview& p) { return p.Imprime1->text(); }, "Imprime", "Imprimir", "Print"},
             {"Irparapgina1", [](TF_Preview& p) { return p.Irparapgina1->text(); }, "Ir para página ...",
              "Ir a la página ...", "Go to page ..."},
             {"Sair1", [](TF_Preview& p) { return p.Sair1->text(); }, "Sair", "Salir", "Exit"},
             {"status", [](TF_Preview& p) { return p.L_Status->text(); }, "Página 1 de 4", "Página 1 de 4",
              "Page 1 of 4"},
-            {"outline page", [](TF_Preview& p) { return p.outline()->topLevelItem(0)->child(0)->text(0); },
-             "Página 1", "Página 1", "Page 1"},
+            {"outline page", [](TF_Preview& p) { return p.outline()->topLevelItem(0)->child(0)->text(0); }, "Página 1",
+             "Página 1", "Page 1"},
             {"tab 0", [](TF_Preview& p) { return p.sidePanel()->tabText(0); }, "Índice", "Índice", "Outline"},
             {"tab 1", [](TF_Preview& p) { return p.sidePanel()->tabText(1); }, "Miniaturas", "Miniaturas",
              "Thumbnails"},
-            {"B_Navegacao", [](TF_Preview& p) { return p.panelButton()->text(); }, "&Navegação",
-             "&Navegación", "&Navigation"},
+            {"B_Navegacao", [](TF_Preview& p) { return p.panelButton()->text(); }, "&Navegação", "&Navegación",
+             "&Navigation"},
             {"B_Navegacao hint", [](TF_Preview& p) { return p.panelButton()->toolTip(); },
              "Mostrar ou ocultar o índice e as miniaturas", "Mostrar u ocultar el índice y las miniaturas",
              "Show or hide the outline and the thumbnails"},
-            {"find", [](TF_Preview& p) { return p.findBar()->caption()->text(); }, "Localizar", "Buscar",
-             "Find"},
+            {"find", [](TF_Preview& p) { return p.findBar()->caption()->text(); }, "Localizar", "Buscar", "Find"},
             {"find hint", [](TF_Preview& p) { return p.findBar()->field()->toolTip(); },
              "Localizar no relatório (Ctrl+F; F3 próxima, Shift+F3 anterior)",
              "Buscar en el informe (Ctrl+F; F3 siguiente, Shift+F3 anterior)",
              "Find in the report (Ctrl+F; F3 next, Shift+F3 previous)"},
             {"find previous", [](TF_Preview& p) { return p.findBar()->previousButton()->toolTip(); },
              "Ocorrência anterior", "Coincidencia anterior", "Previous match"},
-            {"find next", [](TF_Preview& p) { return p.findBar()->nextButton()->toolTip(); },
-             "Próxima ocorrência", "Siguiente coincidencia", "Next match"},
+            {"find next", [](TF_Preview& p) { return p.findBar()->nextButton()->toolTip(); }, "Próxima ocorrência",
+             "Siguiente coincidencia", "Next match"},
             {"find count", [](TF_Preview& p) { return p.findBar()->status()->text(); }, "1 de 10", "1 de 10",
              "1 of 10"},
         };
@@ -369,7 +373,9 @@ private slots:
         for (qsizetype band = 0; band < expected.size(); ++band)
             QVERIFY2(std::abs(actual[band] - expected[band]) <= 1,
                      qPrintable(QStringLiteral("rows from %1: ink to column %2, page to %3")
-                                    .arg(band * 6).arg(actual[band]).arg(expected[band])));
+                                    .arg(band * 6)
+                                    .arg(actual[band])
+                                    .arg(expected[band])));
     }
 
     // The last page asked for while the layout runs: the view follows the newest page, and the

@@ -1,3 +1,4 @@
+#include "core/Errors.h"
 #include "preview/ReportViewer.h"
 #include "report/Band.h"
 #include "report/DBText.h"
@@ -5,7 +6,6 @@
 #include "report/Document.h"
 #include "report/MemoryTable.h"
 #include "report/Report.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 // Printing on a CUPS queue: the print dialog's settings as job options, and, on the tests' print
 // server, a job whose queue is stopped or deleted or which is cancelled while its document is sent, a
 // page range that holds no page, and a job that is accepted.
+#include "core/Errors.h"
 #include "report/CupsJobOptions.h"
 #include "report/CupsPrintJob.h"
 #include "report/Report.h"
-#include "core/Errors.h"
 #include "support/MemoryAddressingReport.h"
 #include "support/PrintServer.h"
 
@@ -76,17 +76,20 @@ void TestCupsPrintJob::optionsFromPrinter_data()
                                 << QStringList{"copies=1", collated, "sides=two-sided-short-edge", "media=A4"};
     QTest::newRow("automatic, portrait") << 1 << true << int(QPrinter::DuplexAuto) << false << a4 << false << false
                                          << QStringList{"copies=1", collated, "sides=two-sided-long-edge", "media=A4"};
-    QTest::newRow("automatic, landscape") << 1 << true << int(QPrinter::DuplexAuto) << true << a4 << false << false
-                                          << QStringList{"copies=1", collated, "sides=two-sided-short-edge", "media=A4"};
+    QTest::newRow("automatic, landscape")
+        << 1 << true << int(QPrinter::DuplexAuto) << true << a4 << false << false
+        << QStringList{"copies=1", collated, "sides=two-sided-short-edge", "media=A4"};
     QTest::newRow("letter") << 1 << true << int(QPrinter::DuplexNone) << false << QPageSize(QPageSize::Letter) << false
                             << false << QStringList{"copies=1", collated, "sides=one-sided", "media=Letter"};
-    QTest::newRow("paper of its own")
-        << 1 << true << int(QPrinter::DuplexNone) << false
-        << QPageSize(QSizeF(100, 150.5), QPageSize::Millimeter, QString(), QPageSize::ExactMatch) << false << false
-        << QStringList{"copies=1", collated, "sides=one-sided", "media=Custom.100.0x150.5mm"};
+    QTest::newRow("paper of its own") << 1 << true << int(QPrinter::DuplexNone) << false
+                                      << QPageSize(QSizeF(100, 150.5), QPageSize::Millimeter, QString(),
+                                                   QPageSize::ExactMatch)
+                                      << false << false
+                                      << QStringList{"copies=1", collated, "sides=one-sided",
+                                                     "media=Custom.100.0x150.5mm"};
     QTest::newRow("grayscale, last page first")
         << 3 << true << int(QPrinter::DuplexNone) << false << a4 << true << true
-        << QStringList{"copies=3", collated, "sides=one-sided", "media=A4", "print-color-mode=monochrome",
+        << QStringList{"copies=3",           collated, "sides=one-sided", "media=A4", "print-color-mode=monochrome",
                        "outputorder=reverse"};
 }
 
@@ -134,8 +137,8 @@ void TestCupsPrintJob::dialogSettingsOfACupsPrinter()
     QVERIFY(CupsPrintJob::isCupsPrinter(printer));
     printer.setCopyCount(2);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.printEngine()->setProperty(kQtCupsOptions, QStringList{"page-set", "odd", "copies", "9", "PageSize",
-                                                                   "Letter", "job-billing", ""});
+    printer.printEngine()->setProperty(
+        kQtCupsOptions, QStringList{"page-set", "odd", "copies", "9", "PageSize", "Letter", "job-billing", ""});
     const CupsJobOptions options = CupsJobOptions::fromPrinter(printer);
     QCOMPARE(options.queue, queue.name());
     const QStringList texts = optionTexts(options);
@@ -153,8 +156,8 @@ void TestCupsPrintJob::changedWhileSent_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("job cancelled") << QStringLiteral("cancel %2")
-                                   << QStringLiteral("Job %2 on the printer \"%1\" was cancelled: the report was not printed.");
+    QTest::newRow("job cancelled") << QStringLiteral(
+        "cancel %2") << QStringLiteral("Job %2 on the printer \"%1\" was cancelled: the report was not printed.");
     QTest::newRow("queue stopped") << QStringLiteral("cupsdisable %1")
                                    << QStringLiteral("The printer \"%1\" is stopped: the report was not printed.");
     QTest::newRow("queue deleted")
@@ -222,8 +225,9 @@ void TestCupsPrintJob::pageRangeWithoutPages()
     } catch (const korva::Error& e) {
         message = e.message();
     }
-    QCOMPARE(message, QStringLiteral("El intervalo de páginas elegido (7-9) no contiene ninguna página del informe: no "
-                                     "se imprimió nada."));
+    QCOMPARE(message,
+             QStringLiteral("El intervalo de páginas elegido (7-9) no contiene ninguna página del informe: no "
+                            "se imprimió nada."));
     QCOMPARE(queue.jobs().size(), 0);
 }
 

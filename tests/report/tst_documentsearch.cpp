@@ -54,7 +54,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("folded");
         QTest::newRow("tilde and case") << QStringLiteral("Coxão") << QStringLiteral("coxao");
-        QTest::newRow("cedilla, acute, circumflex") << QStringLiteral("AÇÚCAR Pêssego") << QStringLiteral("acucar pessego");
+        QTest::newRow("cedilla, acute, circumflex")
+            << QStringLiteral("AÇÚCAR Pêssego") << QStringLiteral("acucar pessego");
         QTest::newRow("spanish") << QStringLiteral("Añejo Pimentón") << QStringLiteral("anejo pimenton");
         QTest::newRow("digits and signs kept") << QStringLiteral("CAM-01 / 25%") << QStringLiteral("cam-01 / 25%");
         QTest::newRow("letters without a base") << QStringLiteral("Øre ß") << QStringLiteral("øre ß");
@@ -79,9 +80,9 @@ private slots:
         search.setDocument(std::shared_ptr<const Document>(&doc, [](const Document*) {}));
         search.setText(QStringLiteral("COXAO"));
         QVERIFY(search.update(2));
-        QCOMPARE(found(doc, search), QStringList({"p1 Coxão Mole[Coxão]", "p1 coxao duro[coxao]",
-                                                  "p2 Coxão Mole[Coxão]", "p2 COXÃO/COXÃO[COXÃO]",
-                                                  "p2 COXÃO/COXÃO[COXÃO]"}));
+        QCOMPARE(found(doc, search),
+                 QStringList({"p1 Coxão Mole[Coxão]", "p1 coxao duro[coxao]", "p2 Coxão Mole[Coxão]",
+                              "p2 COXÃO/COXÃO[COXÃO]", "p2 COXÃO/COXÃO[COXÃO]"}));
         QCOMPARE(search.matches()[4].start, 6);
         QCOMPARE(search.firstMatchFrom(1), size_t(2));
         QCOMPARE(search.firstMatchFrom(2), size_t(5));

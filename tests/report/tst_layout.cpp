@@ -1,10 +1,10 @@
 #include "support/EngineFixtures.h"
 
+#include "core/Errors.h"
 #include "report/DBMemo.h"
 #include "report/LayoutRun.h"
 #include "report/Line.h"
 #include "report/SystemVariable.h"
-#include "core/Errors.h"
 
 #include <QTest>
 
@@ -173,7 +173,8 @@ void TestLayout::reprintedHeaderShowsTheContinuingRow()
     DataPipeline pipe;
     MemoryTable* t = table(&pipe, {QStringLiteral("G"), QStringLiteral("CODE"), QStringLiteral("N")});
     for (int n = 0; n < 18; ++n)
-        t->addRow({QStringLiteral("Expedição"), n < 9 ? QStringLiteral("cod2") : QStringLiteral("cod3"), QStringLiteral("n%1").arg(n)});
+        t->addRow({QStringLiteral("Expedição"), n < 9 ? QStringLiteral("cod2") : QStringLiteral("cod3"),
+                   QStringLiteral("n%1").arg(n)});
     r.setDataPipeline(&pipe);
     r.pageHeader()->setHeightMm(5);
     r.pageHeader()->add<Label>("ph", "PH");
@@ -232,9 +233,7 @@ void TestLayout::newPageThreshold()
     r.detail()->setHeightMm(10);
     field(r.detail(), "N", 0, 4, 50);
     if (rowsBefore == 0)
-        r.detail()->setBeforePrint([&] {
-            r.detail()->setHeightMm(pipe.fieldText("N") == "n0" ? firstDetail : 10);
-        });
+        r.detail()->setBeforePrint([&] { r.detail()->setHeightMm(pipe.fieldText("N") == "n0" ? firstDetail : 10); });
     auto doc = r.generate();
     const auto c2 = find(*doc, "C2");
     QCOMPARE(c2.size(), size_t(1));
@@ -302,10 +301,10 @@ void TestLayout::keepTogetherMovesToNextColumnAndPage()
     SubFixture f;
     for (int g = 0; g < 5; ++g)
         f.addGroup(QStringLiteral("a%1").arg(g), 3); // column 0: 70 mm used, 10 left
-    f.addGroup("big", 2);                           // 11 mm: does not fit in 10, moves whole
+    f.addGroup("big", 2);                            // 11 mm: does not fit in 10, moves whole
     for (int g = 0; g < 14; ++g)
         f.addGroup(QStringLiteral("b%1").arg(g), 3); // fills columns 1..3, 10 mm left in column 3
-    f.addGroup("next", 3);                          // 14 mm: after the fourth column, next page
+    f.addGroup("next", 3);                           // 14 mm: after the fourth column, next page
     auto doc = f.report.generate();
     for (const QString& t : {QStringLiteral("big"), QStringLiteral("big-p0"), QStringLiteral("big-p1")}) {
         const auto found = find(*doc, t);
@@ -482,7 +481,10 @@ static QStringList outlineRows(const Document& doc)
 {
     QStringList out;
     for (const OutlineEntry& e : doc.outline())
-        out << QStringLiteral("%1%2 p%3 y%4").arg(QString(e.level * 2, u' '), doc.outlineTitle(e)).arg(e.pageIndex + 1).arg(e.yMm);
+        out << QStringLiteral("%1%2 p%3 y%4")
+                   .arg(QString(e.level * 2, u' '), doc.outlineTitle(e))
+                   .arg(e.pageIndex + 1)
+                   .arg(e.yMm);
     return out;
 }
 
@@ -574,18 +576,19 @@ void TestLayout::outlineFollowsHeadersAndPages()
     auto doc = r.generate();
     QCOMPARE(doc->pageCount(), 4);
     QCOMPARE(doc->textLines(2).mid(0, 3), QStringList({"PH", "Almoxarifado: W1", "C2"}));
-    QCOMPARE(outlineRows(*doc), QStringList({
-                                    "Almoxarifado: W1 p1 y15",
-                                    "  C1 p1 y20",
-                                    "    Página 1 p1 y0",
-                                    "    Página 2 p2 y0",
-                                    "  C2 p3 y20",
-                                    "    Página 3 p3 y0",
-                                    "Almoxarifado: W2 p4 y15",
-                                    "  C3 p4 y20",
-                                    "    Página 4 p4 y0",
-                                    "  C4 p4 y35",
-                                }));
+    QCOMPARE(outlineRows(*doc),
+             QStringList({
+                 "Almoxarifado: W1 p1 y15",
+                 "  C1 p1 y20",
+                 "    Página 1 p1 y0",
+                 "    Página 2 p2 y0",
+                 "  C2 p3 y20",
+                 "    Página 3 p3 y0",
+                 "Almoxarifado: W2 p4 y15",
+                 "  C3 p4 y20",
+                 "    Página 4 p4 y0",
+                 "  C4 p4 y35",
+             }));
 
     auto run = r.startLayout();
     size_t seen = 0;

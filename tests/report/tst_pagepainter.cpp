@@ -38,8 +38,9 @@ void TestPagePainter::glyphRunsPaintWhatDrawTextPaints()
     const QStringList texts = {QStringLiteral("Endereçamento AVATAR"), QStringLiteral("Câmara Nº 3 ãõç"),
                                QStringLiteral("Endereçamento AVATAR")};
     double y = 2.3;
-    for (const FontSpec& spec : {FontSpec{QStringLiteral("Arial"), 7, false, false}, FontSpec{QStringLiteral("Arial"), 9, true, true},
-                                 FontSpec{QStringLiteral("Arial"), 8, true, false}}) {
+    for (const FontSpec& spec :
+         {FontSpec{QStringLiteral("Arial"), 7, false, false}, FontSpec{QStringLiteral("Arial"), 9, true, true},
+          FontSpec{QStringLiteral("Arial"), 8, true, false}}) {
         for (const QString& text : texts) {
             Primitive p;
             p.xMm = 1.17 + y / 10;

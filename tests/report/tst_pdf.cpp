@@ -1,7 +1,7 @@
 #include "support/EngineFixtures.h"
 
-#include "report/LayoutRun.h"
 #include "core/Errors.h"
+#include "report/LayoutRun.h"
 #include "support/GoldenText.h"
 #include "support/MemoryAddressingReport.h"
 

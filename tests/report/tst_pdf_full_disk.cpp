@@ -40,8 +40,7 @@ int runOnFullDisk(int argc, char** argv, const QString& dir)
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return std::printf("cannot create the filler\n"), 1;
         const QByteArray block(4096, 'x');
-        while (filler.write(block) > 0) {
-        }
+        while (filler.write(block) > 0) {}
     }
     MemoryAddressingReport<> shape;
     shape.fill(2, 2, 30);
@@ -82,8 +81,9 @@ void TestPdfFullDisk::fullDiskIsNamedAndKeepsTheOldFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcess probe;
-    probe.start(unshare, {QStringLiteral("-rm"), QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                          QStringLiteral("tmpfs"), dir.path()});
+    probe.start(unshare,
+                {QStringLiteral("-rm"), QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                 QStringLiteral("tmpfs"), dir.path()});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
         QSKIP("this system does not allow private mount namespaces (unshare -rm)");
 
@@ -91,9 +91,10 @@ void TestPdfFullDisk::fullDiskIsNamedAndKeepsTheOldFile()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildMode), dir.path());
     child.setProcessEnvironment(env);
-    child.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                          QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$1\" && exec \"$2\""), QStringLiteral("sh"),
-                          dir.path(), QCoreApplication::applicationFilePath()});
+    child.start(unshare,
+                {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$1\" && exec \"$2\""), QStringLiteral("sh"),
+                 dir.path(), QCoreApplication::applicationFilePath()});
     QVERIFY(child.waitForFinished(120000));
     const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,

@@ -46,16 +46,18 @@ struct Word {
 // The words of one page as `pdftotext -bbox` places them, in millimetres.
 std::vector<Word> wordsOf(const QString& pdf, int page, QString* warnings)
 {
-    const ToolResult r = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                                                           QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    const ToolResult r = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
     *warnings += r.err;
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
     std::vector<Word> words;
     constexpr double kMmPerPt = 25.4 / 72.0;
     for (const auto& m : word.globalMatch(r.out)) {
         QString text = m.captured(4);
-        for (const auto& [entity, c] : {std::pair{"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+        for (const auto& [entity, c] :
+             {std::pair{"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
             text.replace(QLatin1String(entity), QLatin1String(c));
         words.push_back({text, m.captured(1).toDouble() * kMmPerPt, m.captured(2).toDouble() * kMmPerPt,
                          m.captured(3).toDouble() * kMmPerPt});
@@ -151,11 +153,17 @@ void TestPdfDevice::textWhereTheLayoutPutIt()
         for (qsizetype k = 0; k < expected.size(); ++k)
             read << words[w + size_t(k)].text;
         QCOMPARE(read, expected);
-        QVERIFY2(std::abs(first.xMinMm - t.x) <= kToleranceMm, qPrintable(QStringLiteral("%1: starts at %2 mm, laid out at %3 mm").arg(t.text).arg(first.xMinMm).arg(t.x)));
+        QVERIFY2(std::abs(first.xMinMm - t.x) <= kToleranceMm,
+                 qPrintable(
+                     QStringLiteral("%1: starts at %2 mm, laid out at %3 mm").arg(t.text).arg(first.xMinMm).arg(t.x)));
         QVERIFY2(std::abs(last.xMaxMm - (t.x + t.width)) <= kToleranceMm,
-                 qPrintable(QStringLiteral("%1: ends at %2 mm, measured to end at %3 mm").arg(t.text).arg(last.xMaxMm).arg(t.x + t.width)));
-        QVERIFY2(std::abs(first.yMinMm - t.y) <= kToleranceMm,
-                 qPrintable(QStringLiteral("%1: top at %2 mm, laid out at %3 mm").arg(t.text).arg(first.yMinMm).arg(t.y)));
+                 qPrintable(QStringLiteral("%1: ends at %2 mm, measured to end at %3 mm")
+                                .arg(t.text)
+                                .arg(last.xMaxMm)
+                                .arg(t.x + t.width)));
+        QVERIFY2(
+            std::abs(first.yMinMm - t.y) <= kToleranceMm,
+            qPrintable(QStringLiteral("%1: top at %2 mm, laid out at %3 mm").arg(t.text).arg(first.yMinMm).arg(t.y)));
         w += size_t(expected.size());
     }
     QCOMPARE(w, words.size());
@@ -185,7 +193,8 @@ void TestPdfDevice::validFileWithSubsetFonts()
     QCOMPARE(fonts.err, QString());
     const QStringList lines = fonts.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     QVERIFY(!lines.isEmpty());
-    static const QRegularExpression row(QStringLiteral("^[A-Z]{6}\\+LiberationSans\\S*\\s+CID TrueType\\s+Identity-H\\s+yes yes yes "));
+    static const QRegularExpression row(
+        QStringLiteral("^[A-Z]{6}\\+LiberationSans\\S*\\s+CID TrueType\\s+Identity-H\\s+yes yes yes "));
     for (const QString& line : lines)
         QVERIFY2(row.match(line).hasMatch(), qPrintable(fonts.out));
 
@@ -193,7 +202,8 @@ void TestPdfDevice::validFileWithSubsetFonts()
     QCOMPARE(info.err, QString());
     QVERIFY2(info.out.contains(QStringLiteral("Title:           Endereçamento de Produtos\n")), qPrintable(info.out));
     QVERIFY2(info.out.contains(QStringLiteral("Creator:         Korva\n")), qPrintable(info.out));
-    QVERIFY2(info.out.contains(QStringLiteral("Pages:           %1\n").arg(shape.report.generate()->pageCount())), qPrintable(info.out));
+    QVERIFY2(info.out.contains(QStringLiteral("Pages:           %1\n").arg(shape.report.generate()->pageCount())),
+             qPrintable(info.out));
     static const QRegularExpression created(QStringLiteral("CreationDate:\\s+\\S.*\\d{4}"));
     QVERIFY2(created.match(info.out).hasMatch(), qPrintable(info.out));
 }
@@ -219,8 +229,8 @@ void TestPdfDevice::bookmarksFromTheOutline()
     writer.finish(doc);
 
     QCOMPARE(korva::test::pdfBookmarks(pdf),
-             QStringList({QStringLiteral("Almoxarifado 1 p1"), QStringLiteral("  Câmara 1 p1"), QStringLiteral("  Câmara 2 p2"),
-                          QStringLiteral("Almoxarifado 2 p3")}));
+             QStringList({QStringLiteral("Almoxarifado 1 p1"), QStringLiteral("  Câmara 1 p1"),
+                          QStringLiteral("  Câmara 2 p2"), QStringLiteral("Almoxarifado 2 p3")}));
     const ToolResult info = run(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY2(info.out.contains(QRegularExpression(QStringLiteral("Pages: +3\\n"))), qPrintable(info.out));
 }
@@ -274,8 +284,9 @@ void TestPdfDevice::printToFileWritesThePageRange()
     };
     const QSet<QString> second = textsOf(1) - textsOf(0) - textsOf(2);
     QVERIFY(!second.isEmpty());
-    const QString printed = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                              QStringLiteral("1"), pdf, QStringLiteral("-")})
+    const QString printed = run(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                 pdf, QStringLiteral("-")})
                                 .out;
     QVERIFY2(printed.contains(*second.constBegin()), qPrintable(*second.constBegin()));
 }

@@ -122,7 +122,9 @@ private slots:
         db.close();
 
         // The first query that needs a connection opens an own one and prepares it.
-        const QString get = QStringLiteral("SELECT ") + db.dialect().functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA")) + QStringLiteral(" AS EMPRESA");
+        const QString get = QStringLiteral("SELECT ")
+            + db.dialect().functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"))
+            + QStringLiteral(" AS EMPRESA");
         QCOMPARE(scalar(session, get), QStringLiteral("9"));
         QCOMPARE(runs, 1);
         QVERIFY(db.connected());
@@ -155,10 +157,14 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("noArgs");
         QTest::addColumn<QString>("role");
-        QTest::newRow("sqlite") << "QSQLITE" << "SELECT korva_pkg_korva_set_empresa(:empresa)"
-                                << "SELECT korva_set_nls_parameters()" << "SELECT korva_set_role(:role, :password)";
-        QTest::newRow("postgresql") << "QPSQL" << "SELECT korva.pkg_korva_set_empresa(:empresa)"
-                                    << "SELECT korva.set_nls_parameters()" << "SET ROLE \"korva_\"\"user\"";
+        QTest::newRow("sqlite") << "QSQLITE"
+                                << "SELECT korva_pkg_korva_set_empresa(:empresa)"
+                                << "SELECT korva_set_nls_parameters()"
+                                << "SELECT korva_set_role(:role, :password)";
+        QTest::newRow("postgresql") << "QPSQL"
+                                    << "SELECT korva.pkg_korva_set_empresa(:empresa)"
+                                    << "SELECT korva.set_nls_parameters()"
+                                    << "SET ROLE \"korva_\"\"user\"";
     }
 
     void dialectStatements()

@@ -2,9 +2,9 @@
 // design-time parameters, language, after-connect handler (the translation file, which needs no
 // database, is tst_translationfile's); on PostgreSQL also the
 // application role enabled by membership before the company is set.
+#include "core/Errors.h"
 #include "session/DataModule.h"
 #include "session/Session.h"
-#include "core/Errors.h"
 #include "session/U_KORVA.h"
 #include "session/db/Query.h"
 #include "support/TestDatabases.h"

@@ -37,7 +37,8 @@ private slots:
     {
         QStringList fallback;
         korva::setFallbackExceptionHandler([&](std::exception_ptr e) { fallback << korva::exceptionMessage(e); });
-        korva::setExceptionHandler([](std::exception_ptr) { throw korva::DatabaseError(QStringLiteral("sem servidor")); });
+        korva::setExceptionHandler(
+            [](std::exception_ptr) { throw korva::DatabaseError(QStringLiteral("sem servidor")); });
         korva::guarded([] { throw korva::Error(QStringLiteral("original")); });
         QCOMPARE(fallback, QStringList{QStringLiteral("sem servidor")});
 

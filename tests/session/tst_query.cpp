@@ -45,7 +45,8 @@ private slots:
     void bindsEveryOccurrenceAndNullForUnset()
     {
         if (onPostgres())
-            QSKIP("one untyped parameter used as text and as a number: SQLite only (PostgreSQL needs the cast of parametersCastsAndCase)");
+            QSKIP("one untyped parameter used as text and as a number: SQLite only (PostgreSQL needs the cast of "
+                  "parametersCastsAndCase)");
         Query q(*session);
         q.setSql({QStringLiteral("SELECT :Valor AS a, :VALOR * 2 AS b, :nunca AS c, :1 AS d"),
                   QStringLiteral("-- a comment with :name and ? in it"),
@@ -200,8 +201,9 @@ private slots:
         if (onPostgres())
             q.setSqlText(QStringLiteral("SELECT g FROM generate_series(1, 100000) g"));
         else
-            q.setSql({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"),
-                      QStringLiteral("SELECT i FROM n")});
+            q.setSql(
+                {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"),
+                 QStringLiteral("SELECT i FROM n")});
         q.open();
         QVERIFY(q.fetchedRowCount() <= 1);
         QVERIFY(q.canFetchMore());
@@ -251,7 +253,8 @@ private slots:
             q.open();
             QFAIL("open() did not throw");
         } catch (const DatabaseError& e) {
-            const QLatin1String driverText = onPostgres() ? QLatin1String("does not exist") : QLatin1String("no such table");
+            const QLatin1String driverText =
+                onPostgres() ? QLatin1String("does not exist") : QLatin1String("no such table");
             QVERIFY2(e.message().contains(driverText), qPrintable(e.message()));
         }
         QVERIFY(!q.isOpen());
@@ -366,7 +369,8 @@ private slots:
     {
         if (!onPostgres())
             QSKIP("server plan choice: PostgreSQL only");
-        const QString text = QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 100) g WHERE g <= CAST(:n AS integer)");
+        const QString text =
+            QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 100) g WHERE g <= CAST(:n AS integer)");
         Query plans(*session);
         plans.setSqlText(QStringLiteral("SELECT generic_plans, custom_plans FROM pg_prepared_statements "
                                         "WHERE statement LIKE '%generate_series(1, 100)%'"));
@@ -422,7 +426,8 @@ private slots:
         q.setSqlText(d.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {":empresa"}));
         q.setParamDouble(QStringLiteral("empresa"), 7);
         q.execSql();
-        q.setSqlText(QStringLiteral("SELECT ") + d.functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA")) + QStringLiteral(" AS EMPRESA"));
+        q.setSqlText(QStringLiteral("SELECT ") + d.functionCallExpr(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"))
+                     + QStringLiteral(" AS EMPRESA"));
         q.open();
         QCOMPARE(q.field("Empresa").asInteger(), 7);
 

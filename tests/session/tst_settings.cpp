@@ -23,7 +23,8 @@ private slots:
         file.write("[database]\nurl=sqlite:/from/file\nuser=fileuser\npassword=filepw\n[role]\npassword=ROLE,PW\n");
         file.close();
         qputenv("KORVA_SETTINGS_FILE", QFile::encodeName(path));
-        for (const char* name : {"KORVA_DATABASE", "KORVA_DB_USER", "KORVA_DB_PASSWORD", "KORVA_ROLE", "KORVA_ROLE_PASSWORD"})
+        for (const char* name :
+             {"KORVA_DATABASE", "KORVA_DB_USER", "KORVA_DB_PASSWORD", "KORVA_ROLE", "KORVA_ROLE_PASSWORD"})
             qunsetenv(name);
 
         QCOMPARE(Settings::settingsFilePath(), path);
@@ -80,7 +81,8 @@ private slots:
         QLocale::setDefault(QLocale::c());
         QCOMPARE(FormatSettings().shortDateFormat(), QStringLiteral("dd/MM/yyyy"));
         QCOMPARE(FormatSettings().formatDate(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
-        QCOMPARE(FormatSettings().formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), QStringLiteral("05/03/2026"));
+        QCOMPARE(FormatSettings().formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0))),
+                 QStringLiteral("05/03/2026"));
         QCOMPARE(FormatSettings().formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))),
                  QStringLiteral("05/03/2026 14:07:09"));
         QCOMPARE(FormatSettings().parseDate(QStringLiteral("05/03/2026")), QDate(2026, 3, 5));

@@ -16,17 +16,24 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("repeated name, any case")
-            << "a = :Cod OR b = :COD" << "a = ? OR b = ?" << QStringList{"COD", "COD"};
-        QTest::newRow("numbered") << "x = :1 AND y = :2" << "x = ? AND y = ?" << QStringList{"1", "2"};
-        QTest::newRow("literal with doubled quote")
-            << "'it''s :a' || :b" << "'it''s :a' || ?" << QStringList{"B"};
-        QTest::newRow("quoted identifier") << "SELECT \"x:y\", :z" << "SELECT \"x:y\", ?" << QStringList{"Z"};
-        QTest::newRow("line comment") << "-- :a ?\n:b" << "-- :a ?\n?" << QStringList{"B"};
-        QTest::newRow("block comment") << "/* :a\n:c */ :b" << "/* :a\n:c */ ?" << QStringList{"B"};
-        QTest::newRow("cast") << ":v::numeric + x::text" << "?::numeric + x::text" << QStringList{"V"};
-        QTest::newRow("lone colon") << "a : b :" << "a : b :" << QStringList{};
-        QTest::newRow("unterminated literal") << "':a" << "':a" << QStringList{};
+        QTest::newRow("repeated name, any case") << "a = :Cod OR b = :COD"
+                                                 << "a = ? OR b = ?" << QStringList{"COD", "COD"};
+        QTest::newRow("numbered") << "x = :1 AND y = :2"
+                                  << "x = ? AND y = ?" << QStringList{"1", "2"};
+        QTest::newRow("literal with doubled quote") << "'it''s :a' || :b"
+                                                    << "'it''s :a' || ?" << QStringList{"B"};
+        QTest::newRow("quoted identifier") << "SELECT \"x:y\", :z"
+                                           << "SELECT \"x:y\", ?" << QStringList{"Z"};
+        QTest::newRow("line comment") << "-- :a ?\n:b"
+                                      << "-- :a ?\n?" << QStringList{"B"};
+        QTest::newRow("block comment") << "/* :a\n:c */ :b"
+                                       << "/* :a\n:c */ ?" << QStringList{"B"};
+        QTest::newRow("cast") << ":v::numeric + x::text"
+                              << "?::numeric + x::text" << QStringList{"V"};
+        QTest::newRow("lone colon") << "a : b :"
+                                    << "a : b :" << QStringList{};
+        QTest::newRow("unterminated literal") << "':a"
+                                              << "':a" << QStringList{};
     }
 
     void rewrite()
@@ -41,8 +48,8 @@ private slots:
 
     void rewriteDollarAndStrippedComments()
     {
-        const RewrittenStatement r = rewriteNamedParameters(
-            QStringLiteral("a = :x -- :y ?\n/* :z */ b = :X or c = :w"), PlaceholderStyle::Dollar, true);
+        const RewrittenStatement r = rewriteNamedParameters(QStringLiteral("a = :x -- :y ?\n/* :z */ b = :X or c = :w"),
+                                                            PlaceholderStyle::Dollar, true);
         QCOMPARE(r.text, QStringLiteral("a = $1  \n  b = $1 or c = $2"));
         QCOMPARE(r.names, (QStringList{"X", "W"}));
     }
@@ -52,7 +59,9 @@ private slots:
         // A negative value after a minus sign must not start a comment.
         const QString text = inlineNamedParameters(
             QStringLiteral("a-:n + :N::numeric, ':n' -- :n\n:s"),
-            [](const QString& name) { return name == QLatin1String("N") ? QStringLiteral("-5") : QStringLiteral("'x'"); },
+            [](const QString& name) {
+                return name == QLatin1String("N") ? QStringLiteral("-5") : QStringLiteral("'x'");
+            },
             true);
         QCOMPARE(text, QStringLiteral("a-(-5) + (-5)::numeric, ':n'  \n'x'"));
     }

@@ -1,8 +1,8 @@
 // The grid-text translation file of the data module: the file's first language is taken, a single one
 // as it is, and a file present but unreadable is a failure. Needs no database, so it runs once.
+#include "core/Errors.h"
 #include "session/DataModule.h"
 #include "session/Session.h"
-#include "core/Errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -23,7 +23,8 @@ private:
     void insertCompany(int code, const QString& name, const QVariant& logo)
     {
         QSqlQuery q(host->db());
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, logotipo) VALUES (?, ?, ?)")));
+        QVERIFY(q.prepare(
+            QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, logotipo) VALUES (?, ?, ?)")));
         q.addBindValue(code);
         q.addBindValue(name);
         q.addBindValue(logo);
@@ -75,30 +76,44 @@ private slots:
     {
         using korva::BuscaValor;
         const QString table = QStringLiteral("KORVA_FIS.EMPRESA");
-        QCOMPARE(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 2.0).toString(),
+        QCOMPARE(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"),
+                            QString(), 2.0)
+                     .toString(),
                  QStringLiteral("Sem logo"));
-        QCOMPARE(statements.last(), QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1"));
+        QCOMPARE(statements.last(),
+                 QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1"));
 
         QCOMPARE(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"),
-                            QStringLiteral("CODIGO_EMPRESA < 3"), QStringLiteral("2")).toString(),
+                            QStringLiteral("CODIGO_EMPRESA < 3"), QStringLiteral("2"))
+                     .toString(),
                  QStringLiteral("Sem logo"));
-        QCOMPARE(statements.last(), QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1\n"
-                                                   "AND (CODIGO_EMPRESA < 3)"));
+        QCOMPARE(statements.last(),
+                 QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1\n"
+                                "AND (CODIGO_EMPRESA < 3)"));
         QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"),
-                           QStringLiteral("CODIGO_EMPRESA > 2"), 2.0).isNull());
+                           QStringLiteral("CODIGO_EMPRESA > 2"), 2.0)
+                    .isNull());
 
         // Null key, no matching row, null value: all Null, no error (also on an integer key column).
-        QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant()).isNull());
-        QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 42.0).isNull());
-        QVERIFY(BuscaValor(*session, table, QStringLiteral("LOGOTIPO"), QStringLiteral("CODIGO_EMPRESA"), QString(), 2.0).isNull());
+        QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(),
+                           QVariant())
+                    .isNull());
+        QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(),
+                           42.0)
+                    .isNull());
+        QVERIFY(
+            BuscaValor(*session, table, QStringLiteral("LOGOTIPO"), QStringLiteral("CODIGO_EMPRESA"), QString(), 2.0)
+                .isNull());
         // The key is bound, never pasted: a quote in it changes nothing.
         QVERIFY(BuscaValor(*session, table, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("RAZAO_SOCIAL"), QString(),
-                           QStringLiteral("x' OR '1'='1")).isNull());
+                           QStringLiteral("x' OR '1'='1"))
+                    .isNull());
         for (const QString& sql : std::as_const(statements))
             QVERIFY(!sql.contains(QLatin1String("OR '1'")));
 
         QVERIFY_THROWS_EXCEPTION(korva::DatabaseError,
-                                 BuscaValor(*session, QStringLiteral("korva_fis.no_such_table"), QStringLiteral("x"), QStringLiteral("y"), QString(), 1.0));
+                                 BuscaValor(*session, QStringLiteral("korva_fis.no_such_table"), QStringLiteral("x"),
+                                            QStringLiteral("y"), QString(), 1.0));
     }
 
     void currentCompanyLogoUserAndClock()
@@ -157,8 +172,9 @@ private slots:
             std::unique_ptr<korva::Session> otherSession = korva::test::adoptedSession(otherName);
             const auto write = [](QSqlDatabase db, const QString& values) {
                 QSqlQuery q(db);
-                QVERIFY2(q.exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ") + values),
-                         qPrintable(q.lastError().text()));
+                QVERIFY2(
+                    q.exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ") + values),
+                    qPrintable(q.lastError().text()));
             };
             write(host->db(), QStringLiteral("('*BDE*LANGUAGE', '3', 1)"));
             write(other, QStringLiteral("('*BDE*LANGUAGE', '2', 1), ('*BDE*DEFAULT COMPANY', '20', 2)"));

@@ -3,11 +3,11 @@
 // needs no database (cell serials and formats, the reading of texts, a failed write that never leaves a
 // half file nor destroys an existing one) is tst_workbookcells'.
 #include "forms/QueryTableModel.h"
-#include "spreadsheet/QueryExport.h"
-#include "spreadsheet/SpreadsheetAutomation.h"
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
+#include "spreadsheet/QueryExport.h"
+#include "spreadsheet/SpreadsheetAutomation.h"
 #include "support/ScratchSession.h"
 
 #include <QFile>
@@ -105,7 +105,7 @@ void TestExport::typedCellsOnPostgres()
     QCOMPARE(cell(book, "B2").value("type").toString(), QStringLiteral("n"));
     // A 64-bit integer is not one of the typed kinds: it goes as its display text.
     QCOMPARE(cell(book, "C2").value("type").toString(), QStringLiteral("s"));
-    QCOMPARE(cell(book, "D2").value("format").toString(), QStringLiteral("mm-dd-yy")); // built-in 14
+    QCOMPARE(cell(book, "D2").value("format").toString(), QStringLiteral("mm-dd-yy"));    // built-in 14
     QCOMPARE(cell(book, "E2").value("format").toString(), QStringLiteral("m/d/yy h:mm")); // built-in 22
     QCOMPARE(cell(book, "F2").value("value").toString(), QStringLiteral("Açougue"));
     // Nulls take the typed accessor's value.
@@ -121,7 +121,8 @@ void TestExport::embeddedDatesAreDateCells()
         QSKIP("dates kept as text: SQLite only");
     Fixture f;
     f.scratch.exec(QStringLiteral("CREATE TABLE t (dt DATE, ts TIMESTAMP)"));
-    f.scratch.exec(QStringLiteral("INSERT INTO t VALUES ('2024-03-01', '2024-03-01 12:00:00'), ('2024-03-02', 'amanhã')"));
+    f.scratch.exec(
+        QStringLiteral("INSERT INTO t VALUES ('2024-03-01', '2024-03-01 12:00:00'), ('2024-03-02', 'amanhã')"));
     Query q(f.session);
     q.setSqlText(QStringLiteral("SELECT dt, ts FROM t"));
     q.open();
@@ -146,19 +147,41 @@ void TestExport::everyValueOfANumberColumnIsWritten_data()
     QTest::addColumn<QString>("cellType"); // "n" number, "s" text
     QTest::addColumn<QVariant>("value");   // none: any text
     if (korva::test::testBackend() == ScratchDatabase::Backend::Sqlite) {
-        QTest::newRow("INTEGER, whole number beyond 32 bits") << "INTEGER" << "12345678901" << "n" << QVariant(12345678901.0);
-        QTest::newRow("INTEGER, 32-bit whole number") << "INTEGER" << "2147483647" << "n" << QVariant(2147483647.0);
-        QTest::newRow("INTEGER, fraction") << "INTEGER" << "2.5" << "n" << QVariant(2.5);
-        QTest::newRow("INTEGER, text") << "INTEGER" << "'sem código'" << "s" << QVariant(QStringLiteral("sem código"));
+        QTest::newRow("INTEGER, whole number beyond 32 bits") << "INTEGER"
+                                                              << "12345678901"
+                                                              << "n" << QVariant(12345678901.0);
+        QTest::newRow("INTEGER, 32-bit whole number") << "INTEGER"
+                                                      << "2147483647"
+                                                      << "n" << QVariant(2147483647.0);
+        QTest::newRow("INTEGER, fraction") << "INTEGER"
+                                           << "2.5"
+                                           << "n" << QVariant(2.5);
+        QTest::newRow("INTEGER, text") << "INTEGER"
+                                       << "'sem código'"
+                                       << "s" << QVariant(QStringLiteral("sem código"));
         QTest::newRow("INTEGER, whole number a cell cannot hold exactly")
-            << "INTEGER" << "9007199254740993" << "s" << QVariant(QStringLiteral("9007199254740993"));
-        QTest::newRow("REAL, text") << "REAL" << "'n/d'" << "s" << QVariant(QStringLiteral("n/d"));
-        QTest::newRow("REAL, infinity") << "REAL" << "9e999" << "s" << QVariant();
+            << "INTEGER"
+            << "9007199254740993"
+            << "s" << QVariant(QStringLiteral("9007199254740993"));
+        QTest::newRow("REAL, text") << "REAL"
+                                    << "'n/d'"
+                                    << "s" << QVariant(QStringLiteral("n/d"));
+        QTest::newRow("REAL, infinity") << "REAL"
+                                        << "9e999"
+                                        << "s" << QVariant();
     } else {
-        QTest::newRow("integer") << "integer" << "2147483647" << "n" << QVariant(2147483647.0);
-        QTest::newRow("numeric with a fraction") << "numeric(12,2)" << "2.50" << "n" << QVariant(2.5);
-        QTest::newRow("double precision, NaN") << "double precision" << "'NaN'" << "s" << QVariant();
-        QTest::newRow("double precision, infinity") << "double precision" << "'-Infinity'" << "s" << QVariant();
+        QTest::newRow("integer") << "integer"
+                                 << "2147483647"
+                                 << "n" << QVariant(2147483647.0);
+        QTest::newRow("numeric with a fraction") << "numeric(12,2)"
+                                                 << "2.50"
+                                                 << "n" << QVariant(2.5);
+        QTest::newRow("double precision, NaN") << "double precision"
+                                               << "'NaN'"
+                                               << "s" << QVariant();
+        QTest::newRow("double precision, infinity") << "double precision"
+                                                    << "'-Infinity'"
+                                                    << "s" << QVariant();
     }
 }
 
@@ -226,9 +249,9 @@ void TestExport::automationWidthsAndCells()
 {
     Fixture f;
     Query q(f.session);
-    q.setSqlText(QStringLiteral(
-        "SELECT '00123' AS cod, 'Descrição longa do produto' AS descricao, NULL AS vazio, 'a' AS quarto "
-        "UNION ALL SELECT '7', 'x', NULL, 'b'"));
+    q.setSqlText(
+        QStringLiteral("SELECT '00123' AS cod, 'Descrição longa do produto' AS descricao, NULL AS vazio, 'a' AS quarto "
+                       "UNION ALL SELECT '7', 'x', NULL, 'b'"));
     q.open();
     auto app = automation::createSpreadsheetApplication(QStringLiteral("Excel.Application"));
     QCOMPARE(app->getWorkbooks().Count(), 0);
@@ -236,10 +259,10 @@ void TestExport::automationWidthsAndCells()
     writeQueryToWorksheet(q, sheet, 3, QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("dd/MM/yyyy"));
 
     QCOMPARE(sheet.cell(2, 1), QVariant(123.0));
-    QCOMPARE(sheet.cell(1, 4), QVariant()); // only the first three fields
-    QCOMPARE(sheet.columnWidth(1), 8.43);    // "cod" and "00123" fit the default width
+    QCOMPARE(sheet.cell(1, 4), QVariant());    // only the first three fields
+    QCOMPARE(sheet.columnWidth(1), 8.43);      // "cod" and "00123" fit the default width
     QCOMPARE(sheet.columnWidth(2), 26.0 + 10); // the value's text length + 10
-    QCOMPARE(sheet.columnWidth(3), 8.43);    // a null never widens its column
+    QCOMPARE(sheet.columnWidth(3), 8.43);      // a null never widens its column
     QCOMPARE(sheet.cell(3, 3), QVariant(QString()));
 
     QTemporaryDir dir;

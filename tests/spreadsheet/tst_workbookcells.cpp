@@ -85,7 +85,8 @@ void TestWorkbookCells::sniffing()
     QFETCH(QString, text);
     QFETCH(int, kind);
     QFETCH(double, number);
-    const SniffedCell c = sniffCellText(text, QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("dd/MM/yyyy"));
+    const SniffedCell c =
+        sniffCellText(text, QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("dd/MM/yyyy"));
     QCOMPARE(int(c.kind), kind);
     if (kind == SniffedCell::Number)
         QCOMPARE(c.number, number);

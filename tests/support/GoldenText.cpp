@@ -31,8 +31,8 @@ QStringList pdfBookmarks(const QString& pdf)
     std::function<void(const QJsonArray&, int)> walk = [&](const QJsonArray& items, int depth) {
         for (const QJsonValue& v : items) {
             const QJsonObject o = v.toObject();
-            lines << QString(depth * 2, QLatin1Char(' ')) + o.value(QLatin1String("title")).toString() + QStringLiteral(" p")
-                         + QString::number(o.value(QLatin1String("destpageposfrom1")).toInt());
+            lines << QString(depth * 2, QLatin1Char(' ')) + o.value(QLatin1String("title")).toString()
+                    + QStringLiteral(" p") + QString::number(o.value(QLatin1String("destpageposfrom1")).toInt());
             walk(o.value(QLatin1String("kids")).toArray(), depth + 1);
         }
     };

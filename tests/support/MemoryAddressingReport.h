@@ -71,8 +71,8 @@ private:
 
 class MemoryAddressingRows : public AddressingRows {
 public:
-    MemoryTable master{QStringList{"CODIGO_ALMOXARIFADO", "DESCRICAO_ALMOXARIFADO", "CODIGO_CAMARA",
-                                   "DESCRICAO_CAMARA", "P_ALMOXARIFADO", "P_CAMARA"}};
+    MemoryTable master{QStringList{"CODIGO_ALMOXARIFADO", "DESCRICAO_ALMOXARIFADO", "CODIGO_CAMARA", "DESCRICAO_CAMARA",
+                                   "P_ALMOXARIFADO", "P_CAMARA"}};
     AddressLines detail;
     std::map<std::pair<double, double>, std::pair<size_t, size_t>> slices; // (warehouse, chamber) -> lines
     std::optional<QImage> logo;
@@ -88,26 +88,27 @@ public:
         else
             detail.select(found->second.first, found->second.second);
     }
-    std::unique_ptr<QImage> companyLogo() override
-    {
-        return logo ? std::make_unique<QImage>(*logo) : nullptr;
-    }
+    std::unique_ptr<QImage> companyLogo() override { return logo ? std::make_unique<QImage>(*logo) : nullptr; }
     QString databaseUser() override { return user; }
 
     // warehouses x chambers master rows; each chamber gets `addressesPerChamber` addresses with
     // 1 to 3 products; returns the number of detail lines.
     size_t fill(int warehouses, int chambers, int addressesPerChamber)
     {
-        detail.products = {QStringLiteral("-"), QStringLiteral("Misto"), QStringLiteral("Carcaça Bovina Inteira"),
-                           QStringLiteral("Dianteiro Bovino"), QStringLiteral("Traseiro Serrote"),
-                           QStringLiteral("Costela Bovina Congelada"), QStringLiteral("Fígado Bovino"),
+        detail.products = {QStringLiteral("-"),
+                           QStringLiteral("Misto"),
+                           QStringLiteral("Carcaça Bovina Inteira"),
+                           QStringLiteral("Dianteiro Bovino"),
+                           QStringLiteral("Traseiro Serrote"),
+                           QStringLiteral("Costela Bovina Congelada"),
+                           QStringLiteral("Fígado Bovino"),
                            QStringLiteral("Picanha Resfriada Embalada a Vácuo Peça Inteira Extra")};
         for (int w = 1; w <= warehouses; ++w) {
             for (int c = 1; c <= chambers; ++c) {
                 const QString wName = QStringLiteral("Almoxarifado %1").arg(w);
                 const QString cName = QStringLiteral("Câmara Fria %1").arg(c);
-                master.addRow({double(w), wName, double(c), cName, QStringLiteral("<Todos>"),
-                               QStringLiteral("<Todas>")});
+                master.addRow(
+                    {double(w), wName, double(c), cName, QStringLiteral("<Todos>"), QStringLiteral("<Todas>")});
                 const size_t begin = detail.lines.size();
                 for (int a = 0; a < addressesPerChamber; ++a) {
                     detail.addresses.push_back(QStringLiteral("Rua %1 - Prédio %2 - Nível %3")

@@ -46,7 +46,9 @@ public:
     using Options = ModalDriverOptions;
 
     explicit ModalDriver(Action action = {}, Options options = {}, QObject* parent = nullptr)
-        : QObject(parent), onWindow(std::move(action)), m_options(options)
+        : QObject(parent)
+        , onWindow(std::move(action))
+        , m_options(options)
     {
         if (!m_options.window)
             m_last = QApplication::activeModalWidget();

@@ -39,9 +39,9 @@ inline bool fillPrintDialog(QWidget* dialog, const PrintChoice& choice)
     auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
     auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
     auto* collate = dialog->findChild<QCheckBox*>(QStringLiteral("collate"));
-    const char* sides = choice.duplex == QPrinter::DuplexLongSide    ? "duplexLong"
-                        : choice.duplex == QPrinter::DuplexShortSide ? "duplexShort"
-                                                                      : "noDuplex";
+    const char* sides = choice.duplex == QPrinter::DuplexLongSide ? "duplexLong"
+        : choice.duplex == QPrinter::DuplexShortSide              ? "duplexShort"
+                                                                  : "noDuplex";
     auto* duplex = dialog->findChild<QRadioButton*>(QLatin1String(sides));
     if (!printers || !pagesFrom || !every || !from || !to || !copies || !collate || !duplex)
         return false;

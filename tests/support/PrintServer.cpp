@@ -49,7 +49,10 @@ QString serverScript()
     return QStringLiteral(KORVA_SOURCE_DIR "/scripts/cups-server");
 }
 
-QString folder() { return qEnvironmentVariable("KORVA_TEST_CUPS_DIR"); }
+QString folder()
+{
+    return qEnvironmentVariable("KORVA_TEST_CUPS_DIR");
+}
 
 // The print client library keeps its server per thread once it has read it: a new CUPS_SERVER is
 // taken up only when told.
@@ -97,8 +100,8 @@ QStringList pdfPageTexts(const QString& pdf)
 int pdfPageCount(const QString& pdf)
 {
     const Result r = runTool(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"),
-                                                         QRegularExpression::MultilineOption).match(r.out);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption).match(r.out);
     return r.exitCode == 0 && m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -150,13 +153,12 @@ QList<PrintQueue::Job> PrintQueue::jobs() const
     return jobs;
 }
 
-OwnPrintServer::OwnPrintServer()
-    : m_dir(std::make_unique<QTemporaryDir>())
-    , m_previousServer(qgetenv("CUPS_SERVER"))
+OwnPrintServer::OwnPrintServer() : m_dir(std::make_unique<QTemporaryDir>()), m_previousServer(qgetenv("CUPS_SERVER"))
 {
     // The print system's filters run as its own user and must reach the spool inside.
-    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                             | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(m_dir->path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                              | QFile::ReadOther | QFile::ExeOther);
     m_folder = m_dir->filePath(QStringLiteral("cups"));
     const QString exports = printCommand(serverScript(), {QStringLiteral("start"), m_folder});
     const auto value = [&](const QString& name) {

@@ -4,9 +4,9 @@
 // starts one and exports CUPS_SERVER, KORVA_TEST_CUPS_DIR, KORVA_TEST_CUPS_QUEUE and
 // KORVA_TEST_CUPS_OUT). Print-system commands are run as an administrator would run them.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -79,11 +79,11 @@ private:
 } // namespace korva::test
 
 // Use at the start of a test function that prints.
-#define KORVA_REQUIRE_PRINT_SERVER()                                                                        \
-    do {                                                                                                    \
-        if (!korva::test::printServerAvailable()) {                                                         \
-            if (qEnvironmentVariableIntValue("KORVA_REQUIRE_CUPS"))                                         \
-                QFAIL("The print server is required (KORVA_REQUIRE_CUPS=1) but CUPS_SERVER does not answer"); \
-            QSKIP("No print server for the tests (run scripts/cups-server start DIR and export what it prints)"); \
-        }                                                                                                   \
+#define KORVA_REQUIRE_PRINT_SERVER()                                                                                   \
+    do {                                                                                                               \
+        if (!korva::test::printServerAvailable()) {                                                                    \
+            if (qEnvironmentVariableIntValue("KORVA_REQUIRE_CUPS"))                                                    \
+                QFAIL("The print server is required (KORVA_REQUIRE_CUPS=1) but CUPS_SERVER does not answer");          \
+            QSKIP("No print server for the tests (run scripts/cups-server start DIR and export what it prints)");      \
+        }                                                                                                              \
     } while (0)

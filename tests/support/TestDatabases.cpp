@@ -75,7 +75,8 @@ void release(const QString& connectionName, QString& pgDatabase)
 } // namespace
 
 ScratchDatabase::ScratchDatabase(Backend backend, const QString& connectionName)
-    : m_backend(backend), m_connectionName(connectionName)
+    : m_backend(backend)
+    , m_connectionName(connectionName)
 {
     if (backend == Backend::Sqlite) {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -86,9 +87,8 @@ ScratchDatabase::ScratchDatabase(Backend backend, const QString& connectionName)
         if (adminUrl().isEmpty())
             throw DatabaseError(QStringLiteral("KORVA_TEST_PG_URL is not set"));
         m_pgDatabase = QStringLiteral("korva_t_") + uniqueSuffix();
-        withAdminConnection([&](QSqlDatabase& admin) {
-            execOn(admin, QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
-        });
+        withAdminConnection(
+            [&](QSqlDatabase& admin) { execOn(admin, QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase)); });
         QUrl url(adminUrl());
         url.setPath(QStringLiteral("/") + m_pgDatabase);
         m_url = url.toString();

@@ -20,7 +20,7 @@ public:
     ~ScratchDatabase(); // closes and removes the connection, drops the PostgreSQL database
 
     QSqlDatabase db() const;
-    QString url() const;              // sqlite:DIR or postgresql://... of this database
+    QString url() const; // sqlite:DIR or postgresql://... of this database
     QString connectionName() const { return m_connectionName; }
     Backend backend() const { return m_backend; }
 
@@ -59,19 +59,19 @@ constexpr bool onPostgres()
 } // namespace korva::test
 
 // Use at the start of a test function that needs PostgreSQL.
-#define KORVA_REQUIRE_POSTGRES()                                                                          \
-    do {                                                                                                  \
-        if (!korva::test::postgresAvailable()) {                                                          \
-            if (qEnvironmentVariableIntValue("KORVA_REQUIRE_PG"))                                         \
-                QFAIL("PostgreSQL is required (KORVA_REQUIRE_PG=1) but KORVA_TEST_PG_URL is not reachable"); \
-            QSKIP("PostgreSQL not available (set KORVA_TEST_PG_URL)");                                   \
-        }                                                                                                 \
+#define KORVA_REQUIRE_POSTGRES()                                                                                       \
+    do {                                                                                                               \
+        if (!korva::test::postgresAvailable()) {                                                                       \
+            if (qEnvironmentVariableIntValue("KORVA_REQUIRE_PG"))                                                      \
+                QFAIL("PostgreSQL is required (KORVA_REQUIRE_PG=1) but KORVA_TEST_PG_URL is not reachable");           \
+            QSKIP("PostgreSQL not available (set KORVA_TEST_PG_URL)");                                                 \
+        }                                                                                                              \
     } while (0)
 
 // Use at the start of initTestCase() of a test written once for both backends: its PostgreSQL build
 // needs the cluster.
-#define KORVA_REQUIRE_TEST_BACKEND()                                                                       \
-    do {                                                                                                  \
-        if (korva::test::onPostgres())                                                                    \
-            KORVA_REQUIRE_POSTGRES();                                                                     \
+#define KORVA_REQUIRE_TEST_BACKEND()                                                                                   \
+    do {                                                                                                               \
+        if (korva::test::onPostgres())                                                                                 \
+            KORVA_REQUIRE_POSTGRES();                                                                                  \
     } while (0)

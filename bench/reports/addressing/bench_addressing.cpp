@@ -8,9 +8,11 @@
 // Usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--rounds N] [--first-page-only yes]
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB (the database must exist; --seed fills it).
 
-#include "ProcessMemory.h"
 #include "PaintFloor.h"
+#include "ProcessMemory.h"
 #include "Rounds.h"
+#include "host/Schema.h"
+#include "host/Seeder.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
 #include "report/Document.h"
@@ -24,8 +26,6 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "host/Schema.h"
-#include "host/Seeder.h"
 #include "session/hostdb/HostDatabase.h"
 
 #include <QApplication>
@@ -68,7 +68,8 @@ void dbFloor(korva::Session& session, int& masterRows, long& detailRows)
         for (int i = 0; i < master.fieldCount(); ++i)
             chars += master.field(i).asString().size();
         detail.close();
-        detail.setParamDouble(QStringLiteral("ALMOXARIFADO"), master.field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+        detail.setParamDouble(QStringLiteral("ALMOXARIFADO"),
+                              master.field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
         detail.setParamDouble(QStringLiteral("CAMARA"), master.field(QStringLiteral("CODIGO_CAMARA")).asFloat());
         detail.open();
         for (; !detail.eof(); detail.next()) {
@@ -169,7 +170,9 @@ int main(int argc, char** argv)
             firstPageOnly = args[i + 1] == QLatin1String("yes");
     }
     if (url.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--rounds N] [--first-page-only yes]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--rounds N] [--first-page-only yes]\n");
         return 2;
     }
     try {
@@ -188,7 +191,7 @@ int main(int argc, char** argv)
         {
             korva::Query company(session);
             company.setSqlText(session.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
-                                                                   {QStringLiteral(":empresa")}));
+                                                                  {QStringLiteral(":empresa")}));
             company.setParamDouble(QStringLiteral("empresa"), 1);
             company.execSql();
         }
@@ -222,12 +225,12 @@ int main(int argc, char** argv)
         const std::vector<NamedRun> runs = {
             {"database floor", [&] { dbFloor(session, masterRows, detailRows); }},
             {"whole PDF run", [&] { renderAddressingReportPdf(session, 0, 0, pdf); }},
-            {"paint floor (QPdfWriter)", [&] {
+            {"paint floor (QPdfWriter)",
+             [&] {
                  writeFloor(floor, tmp.filePath(QStringLiteral("floor.pdf")), doc->pageWidthMm(), doc->pageHeightMm());
              }},
-            {"PDF device, same pages", [&] {
-                 report.ppReport1->printToPdf(tmp.filePath(QStringLiteral("device.pdf")), doc);
-             }},
+            {"PDF device, same pages",
+             [&] { report.ppReport1->printToPdf(tmp.filePath(QStringLiteral("device.pdf")), doc); }},
         };
         const std::vector<RunResult> results = interleave(runs, rounds);
 

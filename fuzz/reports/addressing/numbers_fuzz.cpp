@@ -7,8 +7,8 @@
 //    no exponent.
 #include "FuzzInput.h"
 
-#include "reports/addressing/AddressingSql.h"
 #include "core/Errors.h"
+#include "reports/addressing/AddressingSql.h"
 #include "session/FormatSettings.h"
 
 #include <QLocale>
@@ -30,7 +30,8 @@ void fail(const char* what, const QString& text)
 }
 
 const QLocale::Language Languages[] = {QLocale::Portuguese, QLocale::Spanish, QLocale::English, QLocale::C};
-const QLocale::Territory Territories[] = {QLocale::Brazil, QLocale::Spain, QLocale::UnitedStates, QLocale::AnyTerritory};
+const QLocale::Territory Territories[] = {QLocale::Brazil, QLocale::Spain, QLocale::UnitedStates,
+                                          QLocale::AnyTerritory};
 
 void roundTrip(double value)
 {
@@ -65,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             (void)korva::addressing::plainDecimal(value);
             fail("plain decimal of a non-finite value", QString::number(value));
-        } catch (const korva::ConversionError&) {
-        }
+        } catch (const korva::ConversionError&) {}
     }
 
     const QString text = in.rest();

@@ -1,13 +1,11 @@
 #include "reports/addressing/AddressingQueryRows.h"
 
+#include "forms/QueryRowSource.h"
 #include "reports/addressing/AddressingSql.h"
 #include "session/U_KORVA.h"
 #include "session/db/Query.h"
-#include "forms/QueryRowSource.h"
 
-AddressingQueryRows::AddressingQueryRows(korva::Session& session, QObject* parent)
-    : QObject(parent)
-    , m_session(session)
+AddressingQueryRows::AddressingQueryRows(korva::Session& session, QObject* parent) : QObject(parent), m_session(session)
 {
     Q_Relatorio = new korva::Query(session, this);
     Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));

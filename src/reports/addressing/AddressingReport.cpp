@@ -27,8 +27,8 @@ T* place(T* element, double left, double top, double width, double height)
     return element;
 }
 
-Label* label(Band* band, const char* name, const QString& caption, double left, double top, double width,
-             double height, double points, bool bold, bool italic, TextAlignment alignment, bool autoSize = true)
+Label* label(Band* band, const char* name, const QString& caption, double left, double top, double width, double height,
+             double points, bool bold, bool italic, TextAlignment alignment, bool autoSize = true)
 {
     auto* l = place(band->add<Label>(QString::fromLatin1(name), caption), left, top, width, height);
     l->setFont(kArial, points, bold, italic);
@@ -130,8 +130,8 @@ void AddressingReport::buildLayout()
     gh2->setObjectName(QStringLiteral("ppGroupHeaderBand2"));
     gh2->setHeightMm(4.763);
     line(gh2, "ppLine3", 0, 0, kPrintableWidthMm, 1.058, Line::Position::Top);
-    label(gh2, "ppLabel2", QStringLiteral("Câmara:"), 1.058, 0.794, 20.638, 3.175, 8, true, false,
-          TextAlignment::Right, false);
+    label(gh2, "ppLabel2", QStringLiteral("Câmara:"), 1.058, 0.794, 20.638, 3.175, 8, true, false, TextAlignment::Right,
+          false);
     dbText(gh2, "ppDBText1", "CODIGO_CAMARA", 22.490, 0.794, 11.642, 3.175, 8, true, TextAlignment::Right);
     label(gh2, "ppLabel3", QStringLiteral("-"), 34.396, 0.794, 0.794, 3.175, 8, true, false, TextAlignment::Right);
     dbText(gh2, "ppDBText2", "DESCRICAO_CAMARA", 35.454, 0.794, 101.600, 3.175, 8, true, TextAlignment::Left);
@@ -173,19 +173,20 @@ void AddressingReport::buildLayout()
     footer->setObjectName(QStringLiteral("ppFooterBand1"));
     footer->setHeightMm(5.821);
     line(footer, "ppLine5", 0, 0, kPrintableWidthMm, 1.058, Line::Position::Top);
-    label(footer, "ppLabel10", QStringLiteral("Quilvaro - Sistemas Corporativos"), 0.794, 0.529, 42.333, 3.260, 8, false,
-          false, TextAlignment::Left);
+    label(footer, "ppLabel10", QStringLiteral("Quilvaro - Sistemas Corporativos"), 0.794, 0.529, 42.333, 3.260, 8,
+          false, false, TextAlignment::Left);
     ppNomeUsuario1 = label(footer, "ppNomeUsuario1", QStringLiteral("NomeUsuario1"), 67.733, 0.529, 30.427, 3.440, 8,
                            false, false, TextAlignment::Left);
     label(footer, "ppLabel11", QStringLiteral("Emissão"), 133.615, 0.529, 10.583, 3.440, 8, false, false,
           TextAlignment::Left);
-    auto* now = place(footer->add<SystemVariable>(QStringLiteral("ppSystemVariable1"), SystemVariable::Kind::PrintDateTime),
-                      145.521, 0.529, 26.194, 3.440);
+    auto* now =
+        place(footer->add<SystemVariable>(QStringLiteral("ppSystemVariable1"), SystemVariable::Kind::PrintDateTime),
+              145.521, 0.529, 26.194, 3.440);
     now->setFont(kArial, 8);
     now->setAlignment(TextAlignment::Left);
-    auto* page = place(footer->add<SystemVariable>(QStringLiteral("ppSystemVariable4"),
-                                                   SystemVariable::Kind::PageNumberWithWord),
-                       181.769, 0.529, 14.817, 3.440);
+    auto* page = place(
+        footer->add<SystemVariable>(QStringLiteral("ppSystemVariable4"), SystemVariable::Kind::PageNumberWithWord),
+        181.769, 0.529, 14.817, 3.440);
     page->setFont(kArial, 8);
     page->setAlignment(TextAlignment::Right);
 }

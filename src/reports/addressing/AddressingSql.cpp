@@ -71,10 +71,14 @@ QStringList detailStatement()
         QStringLiteral("       X2.DESCRICAO_ENDERECO,"),
         QStringLiteral("       X2.DESCRICAO_PRODUTO"),
         QStringLiteral("  FROM (SELECT COALESCE(X1.CODIGO_CAMARA, EN.CODIGO_CAMARA) CODIGO_CAMARA,"),
-        QStringLiteral("               COALESCE(NULLIF(X1.DESCRICAO_CAMARA, ''), EN.DESCRICAO_CAMARA) DESCRICAO_CAMARA,"),
-        QStringLiteral("               COALESCE(NULLIF(X1.CODIGO_ENDERECAMENTO, ''), EN.CODIGO_ENDERECAMENTO) CODIGO_ENDERECAMENTO,"),
-        QStringLiteral("               COALESCE(NULLIF(X1.DESCRICAO_ENDERECO, ''), EN.DESCRICAO_ENDERECO) DESCRICAO_ENDERECO,"),
-        QStringLiteral("               COALESCE(NULLIF(X1.DESCRICAO_PRODUTO, ''), EN.DESCRICAO_PRODUTO) DESCRICAO_PRODUTO"),
+        QStringLiteral(
+            "               COALESCE(NULLIF(X1.DESCRICAO_CAMARA, ''), EN.DESCRICAO_CAMARA) DESCRICAO_CAMARA,"),
+        QStringLiteral("               COALESCE(NULLIF(X1.CODIGO_ENDERECAMENTO, ''), EN.CODIGO_ENDERECAMENTO) "
+                       "CODIGO_ENDERECAMENTO,"),
+        QStringLiteral(
+            "               COALESCE(NULLIF(X1.DESCRICAO_ENDERECO, ''), EN.DESCRICAO_ENDERECO) DESCRICAO_ENDERECO,"),
+        QStringLiteral(
+            "               COALESCE(NULLIF(X1.DESCRICAO_PRODUTO, ''), EN.DESCRICAO_PRODUTO) DESCRICAO_PRODUTO"),
         QStringLiteral("          FROM (SELECT CA.CODIGO_CAMARA, -- every active address of the warehouse and chamber"),
         QStringLiteral("                       CA.DESCRICAO DESCRICAO_CAMARA,"),
         QStringLiteral("                       EA.BUSCA CODIGO_ENDERECAMENTO,"),
@@ -83,7 +87,8 @@ QStringList detailStatement()
         QStringLiteral("                  FROM KORVA_MAT.CAMARA CA"),
         QStringLiteral("                  JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO EA ON EA.ID_CAMARA = CA.ID_CAMARA"),
         QStringLiteral("                 WHERE EA.ATIVO = 1"),
-        QStringLiteral("                   AND EA.CODIGO_ALMOXARIFADO = CAST(CAST(:ALMOXARIFADO AS DOUBLE PRECISION) AS BIGINT)"),
+        QStringLiteral(
+            "                   AND EA.CODIGO_ALMOXARIFADO = CAST(CAST(:ALMOXARIFADO AS DOUBLE PRECISION) AS BIGINT)"),
         QStringLiteral("                   AND CA.CODIGO_CAMARA = CAST(CAST(:CAMARA AS DOUBLE PRECISION) AS BIGINT)"),
         QStringLiteral("               ) EN"),
         QStringLiteral("          LEFT JOIN"),
@@ -91,16 +96,20 @@ QStringList detailStatement()
         QStringLiteral("                       CA.DESCRICAO DESCRICAO_CAMARA,"),
         QStringLiteral("                       EA.BUSCA CODIGO_ENDERECAMENTO,"),
         QStringLiteral("                       EA.DESCRICAO DESCRICAO_ENDERECO,"),
-        QStringLiteral("                       CASE WHEN PA.TIPO = 'M' THEN 'Misto' ELSE PR.DESCRICAO END DESCRICAO_PRODUTO"),
+        QStringLiteral(
+            "                       CASE WHEN PA.TIPO = 'M' THEN 'Misto' ELSE PR.DESCRICAO END DESCRICAO_PRODUTO"),
         QStringLiteral("                  FROM KORVA_PCP.LOTE_ENTRADA L"),
         QStringLiteral("                  JOIN KORVA_PCP.PALLET PA ON PA.ID_PALLET = L.ID_PALLET"),
-        QStringLiteral("                  JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO EA ON EA.ID_ENDERECO_ALMOXARIFADO = PA.ID_ENDERECO_ALMOXARIFADO"),
+        QStringLiteral("                  JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO EA ON EA.ID_ENDERECO_ALMOXARIFADO = "
+                       "PA.ID_ENDERECO_ALMOXARIFADO"),
         QStringLiteral("                  JOIN KORVA_MAT.CAMARA CA ON CA.ID_CAMARA = EA.ID_CAMARA"),
-        QStringLiteral("                  LEFT JOIN KORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = PA.SEQUENCIAL_PRODUTO"),
+        QStringLiteral(
+            "                  LEFT JOIN KORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = PA.SEQUENCIAL_PRODUTO"),
         QStringLiteral("                 WHERE L.EXPEDIDO = 0"),
         QStringLiteral("                   AND L.CANCELADO = 0"),
         QStringLiteral("                   AND EA.ATIVO = 1"),
-        QStringLiteral("                   AND EA.CODIGO_ALMOXARIFADO = CAST(CAST(:ALMOXARIFADO AS DOUBLE PRECISION) AS BIGINT)"),
+        QStringLiteral(
+            "                   AND EA.CODIGO_ALMOXARIFADO = CAST(CAST(:ALMOXARIFADO AS DOUBLE PRECISION) AS BIGINT)"),
         QStringLiteral("                   AND CA.CODIGO_CAMARA = CAST(CAST(:CAMARA AS DOUBLE PRECISION) AS BIGINT)"),
         QStringLiteral("                UNION ALL"),
         QStringLiteral("                SELECT CA.CODIGO_CAMARA, -- carcasses"),
@@ -110,13 +119,15 @@ QStringList detailStatement()
         QStringLiteral("                       PR.DESCRICAO DESCRICAO_PRODUTO"),
         QStringLiteral("                  FROM KORVA.V_POSICAO_ETIQUETA V"),
         QStringLiteral("                  JOIN KORVA_MAT.CAMARA CA ON CA.ID_CAMARA = V.ID_CAMARA"),
-        QStringLiteral("                  JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO EA ON EA.ID_ENDERECO_ALMOXARIFADO = V.ID_ENDERECO_ALMOXARIFADO"),
+        QStringLiteral("                  JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO EA ON EA.ID_ENDERECO_ALMOXARIFADO = "
+                       "V.ID_ENDERECO_ALMOXARIFADO"),
         QStringLiteral("                  JOIN KORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = V.SEQUENCIAL_PRODUTO"),
         QStringLiteral("                 WHERE V.TIPO = 'G'"),
         QStringLiteral("                   AND V.LIBERADO_SAIDA = 0"),
         QStringLiteral("                   AND V.LIBERADO_ENTRADA = 1"),
         QStringLiteral("                   AND EA.ATIVO = 1"),
-        QStringLiteral("                   AND V.CODIGO_ALMOXARIFADO = CAST(CAST(:ALMOXARIFADO AS DOUBLE PRECISION) AS BIGINT)"),
+        QStringLiteral(
+            "                   AND V.CODIGO_ALMOXARIFADO = CAST(CAST(:ALMOXARIFADO AS DOUBLE PRECISION) AS BIGINT)"),
         QStringLiteral("                   AND CA.CODIGO_CAMARA = CAST(CAST(:CAMARA AS DOUBLE PRECISION) AS BIGINT)"),
         QStringLiteral("               ) X1 ON X1.CODIGO_ENDERECAMENTO = NULLIF(EN.CODIGO_ENDERECAMENTO, '')"),
         QStringLiteral("       ) X2"),

@@ -1,8 +1,8 @@
 #include "reports/addressing/HeadlessRender.h"
 
+#include "core/Errors.h"
 #include "report/Report.h"
 #include "reports/addressing/AddressingQueryReport.h"
-#include "core/Errors.h"
 #include "session/Session.h"
 
 #include <QScopeGuard>

@@ -2,16 +2,16 @@
 
 #include "controls/Colours.h"
 #include "controls/TNumEdit.h"
-#include "lookup/TF_PesquisaGlobal5Report.h"
 #include "controls/Translations.h"
+#include "core/Errors.h"
+#include "lookup/TF_PesquisaGlobal5Report.h"
 #include "report/Report.h"
 #include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/AddressingSql.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/FormatSettings.h"
-#include "session/U_KORVA.h"
 #include "session/Session.h"
+#include "session/U_KORVA.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -212,8 +212,7 @@ void TF_REnderecamentoProduto::b_CamaraClick(QObject*)
 {
     korva::guarded([&] {
         edtCamara->setFocus(Qt::OtherFocusReason);
-        m_reportLookup.parametrosPesquisa.Sql =
-            korva::addressing::chamberLookupSql(edtAlmoxarifado->valueAsDouble());
+        m_reportLookup.parametrosPesquisa.Sql = korva::addressing::chamberLookupSql(edtAlmoxarifado->valueAsDouble());
         const std::optional<QStringList> row = m_reportLookup.Open();
         if (!row)
             return;

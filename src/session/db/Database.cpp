@@ -10,10 +10,8 @@
 
 namespace korva {
 
-Database::Database(QObject* parent)
-    : QObject(parent)
-{
-}
+Database::Database(QObject* parent) : QObject(parent)
+{}
 
 Database::~Database()
 {
@@ -30,7 +28,10 @@ Database::~Database()
     }
 }
 
-void Database::setDatabaseName(const QString& name) { m_databaseName = name; }
+void Database::setDatabaseName(const QString& name)
+{
+    m_databaseName = name;
+}
 
 void Database::setParams(const QStringList& lines)
 {
@@ -70,12 +71,17 @@ QString Database::configuredUrl() const
     if (url.isEmpty())
         url = Settings::databaseUrl();
     if (url.isEmpty())
-        throw DatabaseError(QStringLiteral("Nenhum banco de dados está configurado para %1: defina KORVA_DATABASE ou database/url em %2")
-                                .arg(m_databaseName, Settings::settingsFilePath()));
+        throw DatabaseError(
+            QStringLiteral(
+                "Nenhum banco de dados está configurado para %1: defina KORVA_DATABASE ou database/url em %2")
+                .arg(m_databaseName, Settings::settingsFilePath()));
     return url;
 }
 
-bool Database::connected() const { return m_adopted || m_ownOpen; }
+bool Database::connected() const
+{
+    return m_adopted || m_ownOpen;
+}
 
 void Database::open()
 {
@@ -187,8 +193,9 @@ const Dialect& Database::dialect()
         return Dialect::forDriver(m_db.driverName());
     if (const Dialect* dialect = Dialect::forUrl(configuredUrl()))
         return *dialect;
-    throw DatabaseError(QStringLiteral("Tipo de banco de dados desconhecido para %1 (use sqlite:PASTA ou postgresql://...)")
-                            .arg(m_databaseName));
+    throw DatabaseError(
+        QStringLiteral("Tipo de banco de dados desconhecido para %1 (use sqlite:PASTA ou postgresql://...)")
+            .arg(m_databaseName));
 }
 
 void Database::registerDataSet(Query* query)

@@ -69,8 +69,10 @@ void requireStatementText(const QString& text)
     if (text.contains(QChar(0)))
         throw DatabaseError(QStringLiteral("Um texto com um caractere nulo não pode ser enviado ao banco de dados."));
     if (const qsizetype at = loneSurrogateAt(text); at >= 0)
-        throw DatabaseError(QStringLiteral("Um texto com um caractere Unicode incompleto (U+%1) não pode ser enviado ao banco de dados.")
-                                .arg(QString::number(text.at(at).unicode(), 16).toUpper()));
+        throw DatabaseError(
+            QStringLiteral(
+                "Um texto com um caractere Unicode incompleto (U+%1) não pode ser enviado ao banco de dados.")
+                .arg(QString::number(text.at(at).unicode(), 16).toUpper()));
 }
 
 namespace {

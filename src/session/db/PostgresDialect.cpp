@@ -7,11 +7,20 @@
 
 namespace korva {
 
-QString PostgresDialect::name() const { return QStringLiteral("postgresql"); }
+QString PostgresDialect::name() const
+{
+    return QStringLiteral("postgresql");
+}
 
-QString PostgresDialect::serverTimeSql() const { return QStringLiteral("SELECT LOCALTIMESTAMP AS \"Data\""); }
+QString PostgresDialect::serverTimeSql() const
+{
+    return QStringLiteral("SELECT LOCALTIMESTAMP AS \"Data\"");
+}
 
-QString PostgresDialect::currentUserSql() const { return QStringLiteral("SELECT session_user AS \"USER\""); }
+QString PostgresDialect::currentUserSql() const
+{
+    return QStringLiteral("SELECT session_user AS \"USER\"");
+}
 
 QString PostgresDialect::enableRoleSql(const QString& roleName) const
 {
@@ -50,11 +59,20 @@ QString PostgresDialect::textLiteral(const QString& text) const
     return QLatin1Char('E') + quotedText(escaped);
 }
 
-PlaceholderStyle PostgresDialect::placeholderStyle() const { return PlaceholderStyle::Dollar; }
+PlaceholderStyle PostgresDialect::placeholderStyle() const
+{
+    return PlaceholderStyle::Dollar;
+}
 
-bool PostgresDialect::canStopStatement(const QSqlDatabase& connection) const { return pg::isIdle(connection); }
+bool PostgresDialect::canStopStatement(const QSqlDatabase& connection) const
+{
+    return pg::isIdle(connection);
+}
 
-void PostgresDialect::stopStatement(const QSqlDatabase& connection) const { pg::cancelRunning(connection); }
+void PostgresDialect::stopStatement(const QSqlDatabase& connection) const
+{
+    pg::cancelRunning(connection);
+}
 
 bool PostgresDialect::endsSession(const QSqlError& error) const
 {

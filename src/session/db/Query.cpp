@@ -103,7 +103,10 @@ QVariant dateFromText(const QVariant& value, QMetaType::Type type)
 }
 
 // Values read as numbers without going through their text.
-bool isNumericType(int id) { return isNumberType(id) || id == QMetaType::Bool; }
+bool isNumericType(int id)
+{
+    return isNumberType(id) || id == QMetaType::Bool;
+}
 
 // Names of the statements this process prepares on PostgreSQL: unique per process, so that they meet
 // neither each other nor those of the host on a shared connection.
@@ -134,11 +137,20 @@ bool isNumberType(int metaTypeId)
 
 // ---------------------------------------------------------------------------------------------- Field
 
-QString Field::name() const { return m_query->fieldName(m_index); }
+QString Field::name() const
+{
+    return m_query->fieldName(m_index);
+}
 
-QString Field::displayName() const { return m_query->displayLabel(m_index); }
+QString Field::displayName() const
+{
+    return m_query->displayLabel(m_index);
+}
 
-QMetaType::Type Field::dataType() const { return m_query->fieldType(m_index); }
+QMetaType::Type Field::dataType() const
+{
+    return m_query->fieldType(m_index);
+}
 
 bool Field::isNull() const
 {
@@ -210,17 +222,20 @@ double Field::asFloat() const
     return number;
 }
 
-QDateTime Field::asDateTime() const { return toDateTime(value()); }
+QDateTime Field::asDateTime() const
+{
+    return toDateTime(value());
+}
 
-QString Field::displayText() const { return korva::displayText(value(), m_query->session().formats()); }
+QString Field::displayText() const
+{
+    return korva::displayText(value(), m_query->session().formats());
+}
 
 // ---------------------------------------------------------------------------------------------- Query
 
-Query::Query(Session& session, QObject* parent)
-    : QObject(parent)
-    , m_session(session)
-{
-}
+Query::Query(Session& session, QObject* parent) : QObject(parent), m_session(session)
+{}
 
 Query::~Query()
 {
@@ -244,9 +259,15 @@ void Query::setSqlText(const QString& text)
     setSql(normalized.split(QLatin1Char('\n')));
 }
 
-void Query::setParamDouble(const QString& name, double value) { setParam(name, QVariant(value)); }
+void Query::setParamDouble(const QString& name, double value)
+{
+    setParam(name, QVariant(value));
+}
 
-void Query::setParamText(const QString& name, const QString& value) { setParam(name, QVariant(value)); }
+void Query::setParamText(const QString& name, const QString& value)
+{
+    setParam(name, QVariant(value));
+}
 
 void Query::setParam(const QString& name, const QVariant& value)
 {
@@ -271,9 +292,15 @@ void Query::setParams(const QHash<QString, QVariant>& params)
         setParam(it.key(), it.value());
 }
 
-QStringList Query::paramNames() const { return parameterNames(sqlText()); }
+QStringList Query::paramNames() const
+{
+    return parameterNames(sqlText());
+}
 
-Database* Query::database() const { return &m_session.database(); }
+Database* Query::database() const
+{
+    return &m_session.database();
+}
 
 void Query::bindTo(Database* db)
 {
@@ -316,7 +343,8 @@ QSqlQuery& Query::run()
         m_dialect = &dialect;
         m_preparedNames.clear();
         if (!m_query->exec(statement.text)) {
-            const DatabaseError failure = statementFailure(m_query->lastError(), connection, dialect, m_session.language());
+            const DatabaseError failure =
+                statementFailure(m_query->lastError(), connection, dialect, m_session.language());
             m_query->finish();
             throw failure;
         }
@@ -538,24 +566,38 @@ bool Query::fetchRow()
     return true;
 }
 
-bool Query::canFetchMore() const { return m_open && !m_done; }
+bool Query::canFetchMore() const
+{
+    return m_open && !m_done;
+}
 
 int Query::fetchMore(int count)
 {
     const int before = fetchedRowCount();
-    while (count-- > 0 && fetchRow()) {
-    }
+    while (count-- > 0 && fetchRow()) {}
     const int after = fetchedRowCount();
     if (after > before)
         emit rowsFetched(before, after - 1);
     return after - before;
 }
 
-void Query::fetchAll() { fetchMore(INT_MAX); }
+void Query::fetchAll()
+{
+    fetchMore(INT_MAX);
+}
 
-bool Query::eof() const { return m_eof; }
-bool Query::bof() const { return m_bof; }
-bool Query::isEmpty() const { return fetchedRowCount() == 0; }
+bool Query::eof() const
+{
+    return m_eof;
+}
+bool Query::bof() const
+{
+    return m_bof;
+}
+bool Query::isEmpty() const
+{
+    return fetchedRowCount() == 0;
+}
 
 void Query::first()
 {

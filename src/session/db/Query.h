@@ -10,8 +10,8 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,15 +37,15 @@ public:
     Field(const Query* query, int index) : m_query(query), m_index(index) {}
     int index() const { return m_index; }
     QString name() const;
-    QString displayName() const;          // label, else field name
-    QMetaType::Type dataType() const;     // as reported by the driver for the column
+    QString displayName() const;      // label, else field name
+    QMetaType::Type dataType() const; // as reported by the driver for the column
     bool isNull() const;
-    QVariant value() const;               // QVariant() when null
+    QVariant value() const; // QVariant() when null
     QString asString() const;
-    int asInteger() const;                // throws ConversionError when the value is not a whole number in range
+    int asInteger() const; // throws ConversionError when the value is not a whole number in range
     double asFloat() const;
     QDateTime asDateTime() const;
-    QString displayText() const;          // as the module shows it (session/db/DisplayText.h)
+    QString displayText() const; // as the module shows it (session/db/DisplayText.h)
 
 private:
     const Query* m_query;
@@ -94,8 +94,8 @@ public:
     void first();
     void next();
     void prior();
-    void last();                 // reads every remaining row
-    bool moveTo(int row);        // 0-based; false (and eof) past the end
+    void last();                        // reads every remaining row
+    bool moveTo(int row);               // 0-based; false (and eof) past the end
     int recNo() const { return m_row; } // 0-based current row; -1 when empty
 
     // Rows fetched so far, and fetching more (for lazy grids).
@@ -146,7 +146,6 @@ public:
 
     Database* database() const; // the session's database component
 
-
 signals:
     void opened();
     void closed();
@@ -159,7 +158,8 @@ private:
     bool fetchRow();
     QSqlQuery& run(); // resolves, prepares (or reuses), binds and executes; throws DatabaseError
     // Prepares and executes as SQL, the values written in by the dialect.
-    QSqlQuery& executePrepared(const QSqlDatabase& connection, const Dialect& dialect, const RewrittenStatement& statement);
+    QSqlQuery& executePrepared(const QSqlDatabase& connection, const Dialect& dialect,
+                               const RewrittenStatement& statement);
     void deallocateStatement(); // frees the statement prepared as SQL under m_preparedName
     DatabaseError failureOf(QSqlQuery& query, const QSqlDatabase& connection, const Dialect& dialect) const;
     void bindTo(Database* db);
@@ -172,7 +172,7 @@ private:
     QString m_preparedText;
     QString m_preparedConnection;
     const Dialect* m_dialect = nullptr; // of m_preparedConnection
-    QString m_preparedName; // prepared as SQL: the server-side name of the statement
+    QString m_preparedName;             // prepared as SQL: the server-side name of the statement
     QStringList m_preparedNames;
     bool m_open = false;
     mutable bool m_done = true;

@@ -22,11 +22,20 @@ sqlite3_stmt* statementOf(const QSqlQuery& query)
 
 } // namespace
 
-QString SqliteDialect::name() const { return QStringLiteral("sqlite"); }
+QString SqliteDialect::name() const
+{
+    return QStringLiteral("sqlite");
+}
 
-QString SqliteDialect::serverTimeSql() const { return QStringLiteral("SELECT korva_sysdate() AS \"Data\""); }
+QString SqliteDialect::serverTimeSql() const
+{
+    return QStringLiteral("SELECT korva_sysdate() AS \"Data\"");
+}
 
-QString SqliteDialect::currentUserSql() const { return QStringLiteral("SELECT korva_user() AS \"USER\""); }
+QString SqliteDialect::currentUserSql() const
+{
+    return QStringLiteral("SELECT korva_user() AS \"USER\"");
+}
 
 QString SqliteDialect::enableRoleSql(const QString&) const
 {
@@ -51,7 +60,10 @@ QString SqliteDialect::textLiteral(const QString& text) const
     return quotedText(text);
 }
 
-PlaceholderStyle SqliteDialect::placeholderStyle() const { return PlaceholderStyle::QuestionMark; }
+PlaceholderStyle SqliteDialect::placeholderStyle() const
+{
+    return PlaceholderStyle::QuestionMark;
+}
 
 void SqliteDialect::requireBindable(const QVariant& value) const
 {

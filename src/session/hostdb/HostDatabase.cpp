@@ -75,7 +75,8 @@ QSqlDatabase openSqlite(const QString& dirPath, const QString& connectionName)
         throw DatabaseError(QStringLiteral("URL SQLite sem pasta: use sqlite:PASTA"));
     QDir dir(dirPath);
     if (!dir.mkpath(QStringLiteral(".")))
-        throw DatabaseError(QStringLiteral("Não foi possível criar a pasta do banco de dados: %1").arg(dir.absolutePath()));
+        throw DatabaseError(
+            QStringLiteral("Não foi possível criar a pasta do banco de dados: %1").arg(dir.absolutePath()));
 
     QString error;
     {
@@ -104,7 +105,8 @@ QSqlDatabase openSqlite(const QString& dirPath, const QString& connectionName)
         }
     }
     if (!error.isEmpty())
-        failOpen(connectionName, QStringLiteral("Não foi possível abrir o banco de dados em %1: %2").arg(dir.absolutePath(), error));
+        failOpen(connectionName,
+                 QStringLiteral("Não foi possível abrir o banco de dados em %1: %2").arg(dir.absolutePath(), error));
     return QSqlDatabase::database(connectionName, false);
 }
 
@@ -135,7 +137,8 @@ QSqlDatabase openPostgres(const QString& text, const QString& connectionName)
         }
     }
     if (!error.isEmpty())
-        failOpen(connectionName, scrub(QStringLiteral("Não foi possível conectar a %1: %2").arg(shown, error), password));
+        failOpen(connectionName,
+                 scrub(QStringLiteral("Não foi possível conectar a %1: %2").arg(shown, error), password));
     return QSqlDatabase::database(connectionName, false);
 }
 
@@ -149,8 +152,9 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName)
         || url.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
         return openPostgres(url, connectionName);
     // The URL may carry a password: show only its scheme.
-    throw DatabaseError(QStringLiteral("URL de banco de dados não reconhecida (esperado sqlite:PASTA ou postgresql://...): %1")
-                            .arg(url.section(QLatin1Char(':'), 0, 0)));
+    throw DatabaseError(
+        QStringLiteral("URL de banco de dados não reconhecida (esperado sqlite:PASTA ou postgresql://...): %1")
+            .arg(url.section(QLatin1Char(':'), 0, 0)));
 }
 
 } // namespace korva::hostdb

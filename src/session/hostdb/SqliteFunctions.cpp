@@ -1,7 +1,7 @@
 #include "session/hostdb/HostDatabase.h"
 
-#include "session/CaseFold.h"
 #include "core/Errors.h"
+#include "session/CaseFold.h"
 #include "session/Settings.h"
 
 #include <QDateTime>
@@ -136,8 +136,8 @@ void mensagemErro(sqlite3_context* ctx, int, sqlite3_value** argv)
 void registraInconsistencia(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     SessionState& s = state(ctx);
-    s.pending.push_back({wholeArg(argv[0]), sysdate(s), wholeArg(argv[1]), textArg(argv[2]), textArg(argv[3]),
-                         textArg(argv[4])});
+    s.pending.push_back(
+        {wholeArg(argv[0]), sysdate(s), wholeArg(argv[1]), textArg(argv[2]), textArg(argv[3]), textArg(argv[4])});
     sqlite3_result_null(ctx);
 }
 
@@ -164,8 +164,9 @@ void gravaInconsistencia(sqlite3_context* ctx, int, sqlite3_value**)
     SessionState& s = state(ctx);
     sqlite3* db = sqlite3_context_db_handle(ctx);
     sqlite3_stmt* stmt = nullptr;
-    const char* sql = "INSERT INTO korva_fis.inconsistencia_contabilizacao "
-                      "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+    const char* sql =
+        "INSERT INTO korva_fis.inconsistencia_contabilizacao "
+        "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         resultError(ctx, QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_finalize(stmt);
@@ -311,7 +312,8 @@ void registerSqliteFunctions(QSqlDatabase& db)
 
     // Already registered on this connection: keep its session state.
     sqlite3_stmt* probe = nullptr;
-    const bool present = sqlite3_prepare_v2(handle, "SELECT korva_pkg_korva_get_empresa()", -1, &probe, nullptr) == SQLITE_OK;
+    const bool present =
+        sqlite3_prepare_v2(handle, "SELECT korva_pkg_korva_get_empresa()", -1, &probe, nullptr) == SQLITE_OK;
     sqlite3_finalize(probe);
     if (present)
         return;
@@ -319,7 +321,8 @@ void registerSqliteFunctions(QSqlDatabase& db)
     // As on the server databases, LIKE tells upper from lower case; case-insensitive searches say so
     // with upper() or lower() on both sides.
     if (sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DatabaseError(QStringLiteral("Falha ao configurar LIKE: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+        throw DatabaseError(
+            QStringLiteral("Falha ao configurar LIKE: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
 
     auto shared = std::make_shared<SessionState>();
     for (const FunctionDef& f : kFunctions) {

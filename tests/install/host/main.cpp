@@ -55,13 +55,16 @@ bool openDemo(const QString& dir, QString* error)
     QSqlQuery q(db);
     for (const char* schema : {"korva", "korva_mat", "korva_pcp", "korva_ven", "korva_fis"}) {
         const QString file = QDir(dir).filePath(QLatin1String(schema) + QStringLiteral(".sqlite"));
-        if (!QFileInfo::exists(file) || !q.exec(QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(file, QLatin1String(schema)))) {
+        if (!QFileInfo::exists(file)
+            || !q.exec(QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(file, QLatin1String(schema)))) {
             *error = QStringLiteral("cannot attach %1: %2").arg(file, q.lastError().text());
             return false;
         }
     }
     sqlite3* handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
-    if (sqlite3_create_function_v2(handle, "korva_sysdate", 0, SQLITE_UTF8, nullptr, serverClock, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_create_function_v2(handle, "korva_sysdate", 0, SQLITE_UTF8, nullptr, serverClock, nullptr, nullptr,
+                                   nullptr)
+        != SQLITE_OK) {
         *error = QStringLiteral("cannot register korva_sysdate");
         return false;
     }
@@ -82,14 +85,17 @@ int main(int argc, char** argv)
     if (argc != 2)
         return fail(QStringLiteral("usage: example_host DEMO_DIR"));
     std::printf("package version %s\nmodule %s\n", kPackageVersion, kModulePath);
-    if (QFileInfo(QString::fromUtf8(kModulePath)).canonicalFilePath() != QFileInfo(QString::fromUtf8(kModuleTargetFile)).canonicalFilePath())
-        return fail(QStringLiteral("the package names two different libraries: %1 and %2").arg(kModulePath, kModuleTargetFile));
+    if (QFileInfo(QString::fromUtf8(kModulePath)).canonicalFilePath()
+        != QFileInfo(QString::fromUtf8(kModuleTargetFile)).canonicalFilePath())
+        return fail(
+            QStringLiteral("the package names two different libraries: %1 and %2").arg(kModulePath, kModuleTargetFile));
 
     QString error;
     if (!openDemo(QString::fromLocal8Bit(argv[1]), &error))
         return fail(error);
     QSqlQuery rows(QSqlDatabase::database(QLatin1String(kConnection), false));
-    if (!rows.exec(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)")))
+    if (!rows.exec(QStringLiteral(
+            "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)")))
         return fail(rows.lastError().text());
 
     QLibrary library(QString::fromUtf8(kModulePath));

@@ -1,8 +1,8 @@
 // The plain numerals that the addressing statements are written with: no exponent, no grouping, a full
 // stop whatever the locale, and no numeral at all for what is no number. Needs no database, so it runs
 // once (the statements themselves run on both databases in tst_addressing_sql).
-#include "reports/addressing/AddressingSql.h"
 #include "core/Errors.h"
+#include "reports/addressing/AddressingSql.h"
 
 #include <QTest>
 

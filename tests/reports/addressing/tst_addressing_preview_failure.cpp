@@ -5,11 +5,11 @@
 // nothing; once the table is back the same screen previews (or prints) the report again.
 #include "AddressingFixture.h"
 
+#include "core/Errors.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "support/ModalDriver.h"
 #include "support/TestSession.h"

@@ -2,15 +2,15 @@
 // prints the pages of the report's PDF export that were chosen, as many times as asked; a queue that
 // refuses the job leads to the error path with its message and nothing printed. On SQLite only: the
 // database's part is the same as for the preview and the export, tested on both.
+#include "core/Errors.h"
+#include "host/Seeder.h"
+#include "lookup/TF_PesquisaGlobal5Report.h"
 #include "report/Report.h"
 #include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
-#include "lookup/TF_PesquisaGlobal5Report.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/LanguageDispatcher.h"
 #include "session/db/Query.h"
-#include "host/Seeder.h"
 #include "support/ModalDriver.h"
 #include "support/PrintDialogChoice.h"
 #include "support/PrintServer.h"
@@ -39,8 +39,8 @@ class TestAddressingPrint : public QObject, korva::test::ScratchSession {
     bool printFromScreen(const PrintChoice& choice)
     {
         bool chosen = false;
-        const auto watch = korva::test::onModal(
-            [&](QWidget* dialog) { chosen = korva::test::choosePrint(dialog, choice); });
+        const auto watch =
+            korva::test::onModal([&](QWidget* dialog) { chosen = korva::test::choosePrint(dialog, choice); });
         screen->B_Imprime->click();
         delete watch.data();
         return chosen;

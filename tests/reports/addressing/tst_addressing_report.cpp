@@ -6,12 +6,12 @@
 // SQLite only.
 #include "AddressingFixture.h"
 
+#include "core/Errors.h"
 #include "report/Document.h"
 #include "report/Image.h"
 #include "report/Report.h"
 #include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/HeadlessRender.h"
-#include "core/Errors.h"
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
@@ -39,13 +39,16 @@ namespace {
 
 // Page geometry of the report, in millimetres from the page's top-left corner.
 constexpr double kLeft = 6.35;
-constexpr double kBodyTop = 6.35 + 32.279;         // below the page header
+constexpr double kBodyTop = 6.35 + 32.279;           // below the page header
 constexpr double kSubTop = kBodyTop + 4.498 + 4.763; // below both group headers
 constexpr double kColumn = 49.325;
 constexpr double kFooterTop = 297.0 - 6.35 - 5.821;
 constexpr double kTol = 0.01;
 
-bool near(double a, double b) { return std::abs(a - b) < kTol; }
+bool near(double a, double b)
+{
+    return std::abs(a - b) < kTol;
+}
 
 QString describe(const PlacedText& t)
 {
@@ -215,7 +218,8 @@ private slots:
             {QStringLiteral("10"), kLeft + 22.490 + 11.642, true, gh2 + 0.794, 8, true, false},
             {QStringLiteral("-"), kLeft + 34.396 + 0.794, true, gh2 + 0.794, 8, true, false},
             {QStringLiteral("Câmara Fria 1"), kLeft + 35.454, false, gh2 + 0.794, 8, true, false},
-            {QStringLiteral("Quilvaro - Sistemas Corporativos"), kLeft + 0.794, false, kFooterTop + 0.529, 8, false, false},
+            {QStringLiteral("Quilvaro - Sistemas Corporativos"), kLeft + 0.794, false, kFooterTop + 0.529, 8, false,
+             false},
             {QStringLiteral("Emissão"), kLeft + 133.615, false, kFooterTop + 0.529, 8, false, false},
             {QStringLiteral("05/03/2026 14:30:15"), kLeft + 145.521, false, kFooterTop + 0.529, 8, false, false},
             {QStringLiteral("Página 1"), kLeft + 196.586, true, kFooterTop + 0.529, 8, false, false},
@@ -226,7 +230,8 @@ private slots:
             QVERIFY2(t, qPrintable(e.text));
             const double edge = e.right ? t->xMm + t->widthMm : t->xMm;
             QVERIFY2(near(edge, e.edgeMm) && near(t->yMm, e.topMm) && t->font.pointSize == e.points
-                         && t->font.bold == e.bold && t->font.italic == e.italic && t->font.family == QLatin1String("Arial"),
+                         && t->font.bold == e.bold && t->font.italic == e.italic
+                         && t->font.family == QLatin1String("Arial"),
                      qPrintable(describe(*t)));
         }
         // The user caption is rewritten at the start of every run.
@@ -300,13 +305,15 @@ private slots:
         for (const auto& [address, products] : expected) {
             QVERIFY(i < sub.size());
             QCOMPARE(sub[i].text, address);
-            QVERIFY2(sub[i].font.bold && near(sub[i].xMm, kLeft) && near(sub[i].yMm, top + 1.323), qPrintable(describe(sub[i])));
+            QVERIFY2(sub[i].font.bold && near(sub[i].xMm, kLeft) && near(sub[i].yMm, top + 1.323),
+                     qPrintable(describe(sub[i])));
             ++i;
             top += 5.556;
             for (const QString& product : products) {
                 QVERIFY(i < sub.size());
                 QCOMPARE(sub[i].text, product);
-                QVERIFY2(!sub[i].font.bold && near(sub[i].xMm, kLeft) && near(sub[i].yMm, top), qPrintable(describe(sub[i])));
+                QVERIFY2(!sub[i].font.bold && near(sub[i].xMm, kLeft) && near(sub[i].yMm, top),
+                         qPrintable(describe(sub[i])));
                 ++i;
                 top += 3.175;
             }
@@ -354,7 +361,8 @@ private slots:
         QFETCH(int, pageOfNextChamber);
         use();
         host->exec(QStringLiteral("INSERT INTO korva_mat.almoxarifado VALUES (20, 'Limite', 1)"));
-        host->exec(QStringLiteral("INSERT INTO korva_mat.camara VALUES (5, 50, 'Cheia', 5, 1), (6, 60, 'Seguinte', 6, 1)"));
+        host->exec(
+            QStringLiteral("INSERT INTO korva_mat.camara VALUES (5, 50, 'Cheia', 5, 1), (6, 60, 'Seguinte', 6, 1)"));
         insertAddress(*host, 100, 5, 20, QStringLiteral("F-01"));
         insertAddress(*host, 101, 6, 20, QStringLiteral("G-01"));
         insertProducts(*host, 100, 1000, products);
@@ -411,10 +419,12 @@ private slots:
     void logoFetchedOnce()
     {
         use();
-        host->exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Empresa')"));
+        host->exec(
+            QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Empresa')"));
         const Dialect& dialect = session->database().dialect();
         Query setCompany(*session);
-        setCompany.setSqlText(dialect.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {QStringLiteral(":empresa")}));
+        setCompany.setSqlText(
+            dialect.callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), {QStringLiteral(":empresa")}));
         setCompany.setParamDouble(QStringLiteral("empresa"), 1);
         setCompany.execSql();
 
@@ -482,7 +492,7 @@ private slots:
         QStringList expected;
         for (const korva::report::OutlineEntry& e : doc->outline())
             expected << QString(e.level * 2, QLatin1Char(' ')) + doc->outlineTitle(e) + QStringLiteral(" p")
-                            + QString::number(e.pageIndex + 1);
+                    + QString::number(e.pageIndex + 1);
         QVERIFY(expected.size() > doc->pageCount()); // group nodes as well as page nodes
 
         const QString pdf = dir.filePath(QStringLiteral("bookmarks.pdf"));

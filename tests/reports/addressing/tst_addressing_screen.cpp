@@ -6,6 +6,7 @@
 #include "AddressingFixture.h"
 
 #include "controls/TNumEdit.h"
+#include "core/Errors.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
@@ -13,7 +14,6 @@
 #include "report/Report.h"
 #include "reports/addressing/AddressingReport.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
@@ -25,12 +25,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
-
 
 using namespace korva;
 using korva::test::ScratchDatabase;
@@ -80,10 +79,7 @@ private slots:
         korva::setExceptionHandler([this](std::exception_ptr e) { failures << korva::exceptionMessage(e); });
     }
 
-    void cleanupTestCase()
-    {
-        korva::clearExceptionHandler();
-    }
+    void cleanupTestCase() { korva::clearExceptionHandler(); }
 
     void init() { failures.clear(); }
 
@@ -103,8 +99,12 @@ private slots:
         openScreen();
         QCOMPARE(screen->windowTitle(), QStringLiteral("Endereçamento de Produtos"));
         const QRect available = screen->screen()->availableGeometry();
-        QVERIFY2(available.contains(screen->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                     .arg(screen->x()).arg(screen->y()).arg(screen->width()).arg(screen->height())));
+        QVERIFY2(available.contains(screen->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(screen->x())
+                                .arg(screen->y())
+                                .arg(screen->width())
+                                .arg(screen->height())));
         QVERIFY((screen->frameGeometry().center() - available.center()).manhattanLength() <= 3);
 
         QCOMPARE(screen->edtAlmoxarifado->text(), QStringLiteral("0"));
@@ -118,11 +118,13 @@ private slots:
             QToolButton* lookup;
             QLabel* name;
         };
-        for (const Line& line : {Line{screen->Label2, screen->edtAlmoxarifado, screen->b_Almoxarifado, screen->lblAlmoxarifado},
-                                 Line{screen->Label1, screen->edtCamara, screen->b_Camara, screen->lblCamara}}) {
+        for (const Line& line :
+             {Line{screen->Label2, screen->edtAlmoxarifado, screen->b_Almoxarifado, screen->lblAlmoxarifado},
+              Line{screen->Label1, screen->edtCamara, screen->b_Camara, screen->lblCamara}}) {
             const QString what = line.caption->text();
             QVERIFY2(line.caption->isVisible() && line.field->isVisible() && line.lookup->isVisible()
-                         && line.name->isVisible(), qPrintable(what));
+                         && line.name->isVisible(),
+                     qPrintable(what));
             // Whole: neither the caption nor the name is cut by its own box or by the window's edge.
             QVERIFY2(line.caption->sizeHint().width() <= line.caption->width(), qPrintable(what));
             QVERIFY2(line.caption->sizeHint().height() <= line.caption->height(), qPrintable(what));
@@ -135,7 +137,8 @@ private slots:
             const int fieldMiddle = line.field->geometry().center().y();
             for (QWidget* w : {static_cast<QWidget*>(line.caption), static_cast<QWidget*>(line.lookup),
                                static_cast<QWidget*>(line.name)})
-                QVERIFY2(qAbs(w->geometry().center().y() - fieldMiddle) <= 3, qPrintable(what + QLatin1Char(' ') + w->objectName()));
+                QVERIFY2(qAbs(w->geometry().center().y() - fieldMiddle) <= 3,
+                         qPrintable(what + QLatin1Char(' ') + w->objectName()));
         }
         // The chamber line is under the warehouse line; both captions end at the same place.
         QVERIFY(screen->edtCamara->y() >= screen->edtAlmoxarifado->geometry().bottom());
@@ -175,14 +178,17 @@ private slots:
         const QString badChamber = QStringLiteral("Câmara inválida ou não cadastrada no Sistema!");
         QTest::newRow("warehouse 0") << false << 0.0 << 0.0 << QString() << 0.0 << QStringLiteral("<Todos>");
         QTest::newRow("warehouse found") << false << 9.0 << 0.0 << QString() << 9.0 << QStringLiteral("Ânfora");
-        QTest::newRow("warehouse unknown: emptied") << false << 99.0 << 0.0 << badWarehouse << 0.0 << QStringLiteral("<Todos>");
+        QTest::newRow("warehouse unknown: emptied")
+            << false << 99.0 << 0.0 << badWarehouse << 0.0 << QStringLiteral("<Todos>");
         QTest::newRow("chamber 0") << true << 5.0 << 0.0 << QString() << 0.0 << QStringLiteral("<Todas>");
-        QTest::newRow("chamber of the warehouse") << true << 5.0 << 10.0 << QString() << 10.0 << QStringLiteral("Câmara Fria 1");
-        QTest::newRow("chamber of another warehouse: kept") << true << 5.0 << 30.0 << badChamber << 30.0
-                                                            << QStringLiteral("<Todas>");
-        QTest::newRow("chamber of any warehouse") << true << 0.0 << 30.0 << QString() << 30.0 << QStringLiteral("Túnel");
-        QTest::newRow("chamber with inactive addresses only") << true << 9.0 << 40.0 << QString() << 40.0
-                                                              << QStringLiteral("Vazia");
+        QTest::newRow("chamber of the warehouse")
+            << true << 5.0 << 10.0 << QString() << 10.0 << QStringLiteral("Câmara Fria 1");
+        QTest::newRow("chamber of another warehouse: kept")
+            << true << 5.0 << 30.0 << badChamber << 30.0 << QStringLiteral("<Todas>");
+        QTest::newRow("chamber of any warehouse")
+            << true << 0.0 << 30.0 << QString() << 30.0 << QStringLiteral("Túnel");
+        QTest::newRow("chamber with inactive addresses only")
+            << true << 9.0 << 40.0 << QString() << 40.0 << QStringLiteral("Vazia");
     }
 
     void exitValidation()
@@ -235,9 +241,11 @@ private slots:
         QFETCH(double, code);
         QFETCH(QString, labelAfter);
         useFixture();
-        host->exec(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (100000, 'Grande', 1)"));
-        host->exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao, numero_camara, ativo) "
-                                  "VALUES (50, 1000000, 'Câmara Grande', 5, 1)"));
+        host->exec(QStringLiteral(
+            "INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, ativo) VALUES (100000, 'Grande', 1)"));
+        host->exec(
+            QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao, numero_camara, ativo) "
+                           "VALUES (50, 1000000, 'Câmara Grande', 5, 1)"));
         host->exec(QStringLiteral("INSERT INTO korva_mat.endereco_almoxarifado "
                                   "(id_endereco_almoxarifado, id_camara, codigo_almoxarifado, busca, descricao, ativo) "
                                   "VALUES (50, 50, 100000, 'G01', 'G-01', 1)"));
@@ -276,8 +284,9 @@ private slots:
             screen->b_Almoxarifado->click();
             QCOMPARE(failures, QStringList());
             QCOMPARE(shown, static_cast<QWidget*>(lookup.get()));
-            QCOMPARE(statement, QStringLiteral("SELECT codigo_almoxarifado \"Código\", nome \"Nome\" , ativo FROM "
-                                               "korva_mat.almoxarifado order by nome"));
+            QCOMPARE(statement,
+                     QStringLiteral("SELECT codigo_almoxarifado \"Código\", nome \"Nome\" , ativo FROM "
+                                    "korva_mat.almoxarifado order by nome"));
             QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 5.0);
             QCOMPARE(screen->lblAlmoxarifado->text(), QStringLiteral("Central"));
         }
@@ -362,7 +371,8 @@ private slots:
         QCOMPARE(driver.texts, QStringList{QStringLiteral("Almoxarifado inválido ou não cadastrado no Sistema!")});
         QCOMPARE(screen->edtAlmoxarifado->valueAsDouble(), 0.0);
         QCOMPARE(previewOwner, static_cast<QObject*>(screen.get()));
-        QVERIFY2(previewTexts.join(QLatin1Char('\n')).contains(QLatin1String("<Todos>")), qPrintable(previewTexts.join('\n')));
+        QVERIFY2(previewTexts.join(QLatin1Char('\n')).contains(QLatin1String("<Todos>")),
+                 qPrintable(previewTexts.join('\n')));
         QVERIFY(previewShown.isNull());
         QVERIFY(!screen->report()->Q_Relatorio->isOpen());
     }

@@ -7,6 +7,10 @@
 // the tests running beside it). It is stopped from inside the report run, just before one of its
 // detail statements goes out, so the loss always falls in the middle of the run.
 
+#include "core/Errors.h"
+#include "core/FailureTexts.h"
+#include "host/Schema.h"
+#include "host/Seeder.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
@@ -14,15 +18,11 @@
 #include "reports/addressing/AddressingQueryReport.h"
 #include "reports/addressing/HeadlessRender.h"
 #include "reports/addressing/TF_REnderecamentoProduto.h"
-#include "core/Errors.h"
 #include "session/ExceptionHook.h"
-#include "core/FailureTexts.h"
 #include "session/LanguageDispatcher.h"
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "host/Schema.h"
-#include "host/Seeder.h"
 #include "session/hostdb/HostDatabase.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabases.h"
@@ -33,8 +33,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -64,7 +64,10 @@ std::optional<QString> cluster(const QString& command, const QString& dir)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-bool isDetailStatement(const QString& sql) { return sql.contains(QLatin1String("X2.DESCRICAO_PRODUTO")); }
+bool isDetailStatement(const QString& sql)
+{
+    return sql.contains(QLatin1String("X2.DESCRICAO_PRODUTO"));
+}
 
 } // namespace
 

@@ -5,10 +5,10 @@
 // and finds the same rows in the same order.
 #include "AddressingFixture.h"
 
+#include "host/Seeder.h"
 #include "reports/addressing/AddressingSql.h"
 #include "session/db/Database.h"
 #include "session/db/Query.h"
-#include "host/Seeder.h"
 #include "support/ScratchSession.h"
 #include "support/TestSession.h"
 
@@ -78,8 +78,8 @@ private slots:
             << 0.0 << 10.0
             << QStringList{QStringLiteral("5|Central|10|Câmara Fria 1|<Todos>|10 - Câmara Fria 1"),
                            QStringLiteral("7|Central|10|Câmara Fria 1|<Todos>|10 - Câmara Fria 1")};
-        QTest::newRow("both filters")
-            << 9.0 << 30.0 << QStringList{QStringLiteral("9|Ânfora|30|Túnel|9 - Ânfora|30 - Túnel")};
+        QTest::newRow("both filters") << 9.0 << 30.0
+                                      << QStringList{QStringLiteral("9|Ânfora|30|Túnel|9 - Ânfora|30 - Túnel")};
         QTest::newRow("only inactive addresses") << 3.0 << 0.0 << QStringList{};
         QTest::newRow("chamber without address in the warehouse") << 5.0 << 30.0 << QStringList{};
         QTest::newRow("unknown warehouse") << 99.0 << 0.0 << QStringList{};
@@ -103,22 +103,21 @@ private slots:
         QTest::newRow("every stock case")
             << 5.0 << 10.0
             << QStringList{
-                   QStringLiteral("10|Câmara Fria 1|A01|A-01|Acem"),   // carcass label
-                   QStringLiteral("10|Câmara Fria 1|A01|A-01|MOCOTO"), // pallet
-                   QStringLiteral("10|Câmara Fria 1|A01|A-01|Misto"),  // mixed pallet
-                   QStringLiteral("10|Câmara Fria 1|A02|A-02|-"),      // empty; label of unknown product ignored
+                   QStringLiteral("10|Câmara Fria 1|A01|A-01|Acem"),    // carcass label
+                   QStringLiteral("10|Câmara Fria 1|A01|A-01|MOCOTO"),  // pallet
+                   QStringLiteral("10|Câmara Fria 1|A01|A-01|Misto"),   // mixed pallet
+                   QStringLiteral("10|Câmara Fria 1|A02|A-02|-"),       // empty; label of unknown product ignored
                    QStringLiteral("10|Câmara Fria 1|A03|A-03|PICANHA"), // two pallets, three labels: once
-                   QStringLiteral("10|Câmara Fria 1|A04|A-04|-"),      // shipped and cancelled lots
-                   QStringLiteral("10|Câmara Fria 1|A05|A-05|-"),      // pallets without a known product
-                   QStringLiteral("10|Câmara Fria 1|A07|A-07|-"),      // labels not in stock
+                   QStringLiteral("10|Câmara Fria 1|A04|A-04|-"),       // shipped and cancelled lots
+                   QStringLiteral("10|Câmara Fria 1|A05|A-05|-"),       // pallets without a known product
+                   QStringLiteral("10|Câmara Fria 1|A07|A-07|-"),       // labels not in stock
                    // B-01 and B-02 share the search code: both take B-01's stock row.
                    QStringLiteral("10|Câmara Fria 1|B01|B-01|alcatra"),
                };
         QTest::newRow("empty product text, accents and case")
             << 5.0 << 20.0
             << QStringList{QStringLiteral("20|câmara 2|C01|c-01|-"), QStringLiteral("20|câmara 2|C01|c-01|Acem"),
-                           QStringLiteral("20|câmara 2|C01|c-01|Ácem"),
-                           QStringLiteral("20|câmara 2|C02|Ç-02|alcatra")};
+                           QStringLiteral("20|câmara 2|C01|c-01|Ácem"), QStringLiteral("20|câmara 2|C02|Ç-02|alcatra")};
         QTest::newRow("same chamber, other warehouse")
             << 7.0 << 10.0 << QStringList{QStringLiteral("10|Câmara Fria 1|X01|X-01|-")};
         QTest::newRow("no address") << 5.0 << 30.0 << QStringList{};
@@ -151,10 +150,10 @@ private slots:
         // The lookup does not look at the addresses' active flag.
         QTest::newRow("inactive addresses count")
             << 9.0 << QStringList{QStringLiteral("30|Túnel|3|1"), QStringLiteral("40|Vazia|4|0")};
-        QTest::newRow("every warehouse")
-            << 0.0
-            << QStringList{QStringLiteral("10|Câmara Fria 1|1|1"), QStringLiteral("30|Túnel|3|1"),
-                           QStringLiteral("40|Vazia|4|0"), QStringLiteral("20|câmara 2|2|1")};
+        QTest::newRow("every warehouse") << 0.0
+                                         << QStringList{QStringLiteral("10|Câmara Fria 1|1|1"),
+                                                        QStringLiteral("30|Túnel|3|1"), QStringLiteral("40|Vazia|4|0"),
+                                                        QStringLiteral("20|câmara 2|2|1")};
         QTest::newRow("negative code") << -5.0 << QStringList{};
         QTest::newRow("fractional code") << 5.5 << QStringList{};
     }
@@ -165,7 +164,8 @@ private slots:
         QFETCH(QStringList, expected);
         // The dialog wraps the caller's statement in a derived table.
         Query q(*session);
-        q.setSql({QStringLiteral("SELECT T.*  FROM ("), addressing::chamberLookupSql(warehouse), QStringLiteral(") T ")});
+        q.setSql(
+            {QStringLiteral("SELECT T.*  FROM ("), addressing::chamberLookupSql(warehouse), QStringLiteral(") T ")});
         q.open();
         QCOMPARE(readAll(q), expected);
         QCOMPARE(q.fieldName(0).toUpper(), QStringLiteral("CÓDIGO"));
