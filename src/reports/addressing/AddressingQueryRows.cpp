@@ -43,6 +43,7 @@ void AddressingQueryRows::openMaster(double warehouse, double chamber)
     Q_Relatorio->setParamDouble(QStringLiteral("camara"), chamber);
     Q_Relatorio->open();
     m_masterOpen = true;
+    m_detailSelections = 0;
     m_filterWarehouse = warehouse;
     m_filterChamber = chamber;
 }
@@ -69,7 +70,11 @@ korva::report::RowSource& AddressingQueryRows::detailRows()
 
 void AddressingQueryRows::selectDetail(double warehouse, double chamber)
 {
-    if (m_detailStream && m_masterOpen && !m_detail->streamPast(warehouse, chamber)) {
+    // The first master row's rows come from the detail statement alone: the one statement over every
+    // pair is planned for the whole run (the server may compile it first, which takes longer than one
+    // chamber's rows), and the first page must not wait for that.
+    const bool firstPair = m_detailSelections++ == 0;
+    if (m_detailStream && m_masterOpen && !firstPair && !m_detail->streamPast(warehouse, chamber)) {
         if (!m_detailStream->isOpen()) {
             m_detailStream->setParamDouble(QStringLiteral("ALMOXARIFADO"), m_filterWarehouse);
             m_detailStream->setParamDouble(QStringLiteral("CAMARA"), m_filterChamber);

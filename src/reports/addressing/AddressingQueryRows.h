@@ -19,7 +19,7 @@ class Session;
 // and the user name come from the helper routines. The queries are children of this object.
 //
 // Where the server joins laterally, the detail rows of a report run come instead from one statement
-// over every master row (detailStream), opened at the first master row and read as the layout goes:
+// over every master row (detailStream), opened at the second master row and read as the layout goes:
 // the server plans it once and keeps sending rows while the layout and the writer work. A pair chosen
 // again or out of order is run alone in Q_SubRelatorio, as everywhere else.
 class AddressingQueryRows : public QObject, public AddressingRows {
@@ -49,6 +49,7 @@ private:
     std::unique_ptr<AddressingDetailRows> m_detail;
     korva::Query* m_detailStream = nullptr; // null where the server does not join laterally
     bool m_masterOpen = false;
+    int m_detailSelections = 0; // since the master rows were opened
     double m_filterWarehouse = 0;
     double m_filterChamber = 0;
 };

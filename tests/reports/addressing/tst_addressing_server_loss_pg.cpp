@@ -4,9 +4,9 @@
 // and once the server is back the next render succeeds.
 //
 // The server is a private throwaway cluster of this test (stopping the suite's shared one would break
-// the tests running beside it). It is stopped from inside the report run, just before its detail
-// rows are asked for (the master rows, the logo and the user name read, the first page begun), so the
-// loss always falls in the middle of the run.
+// the tests running beside it). It is stopped from inside the report run, just before the second
+// detail statement goes out (the first chamber's pages laid out), so the loss always falls in the
+// middle of the run.
 
 #include "core/Errors.h"
 #include "core/FailureTexts.h"
@@ -163,7 +163,7 @@ private slots:
         }
         int details = 0;
         m_session->setStatementHook([&](const QString& sql) {
-            if (isDetailStatement(sql) && ++details == 1)
+            if (isDetailStatement(sql) && ++details == 2)
                 halt();
         });
         QString failure;

@@ -222,7 +222,7 @@ private slots:
         rows.closeMaster();
     }
 
-    // A run closed after its first pair (the preview closed on page 1) leaves the host's connection
+    // A run closed after its first pairs (the preview closed early) leaves the host's connection
     // as it found it: idle on PostgreSQL, ready for the host's next statement.
     void runClosedEarlyLeavesTheConnectionIdle()
     {
@@ -230,9 +230,12 @@ private slots:
             AddressingQueryRows rows(*session);
             rows.openMaster(0, 0);
             const QList<QPair<double, double>> pairs = masterPairs(*session, 0, 0);
-            rows.selectDetail(pairs.first().first, pairs.first().second);
-            rows.detailRows().first();
-            QVERIFY(!rows.detailRows().eof());
+            // The second pair's rows are the first read from the statement over every pair.
+            for (int i = 0; i < 2; ++i) {
+                rows.selectDetail(pairs.at(i).first, pairs.at(i).second);
+                rows.detailRows().first();
+                QVERIFY(!rows.detailRows().eof());
+            }
             rows.closeMaster();
         }
         if (korva::test::onPostgres())
