@@ -6,6 +6,7 @@
 #include "controls/Translations.h"
 #include "controls/WindowPlacement.h"
 #include "core/Errors.h"
+#include "core/TimingMarks.h"
 #include "preview/FindBar.h"
 #include "preview/OutlinePanel.h"
 #include "preview/PreviewNavigation.h"
@@ -457,6 +458,7 @@ void TF_Preview::showEvent(QShowEvent* event)
         return;
     korva::centreOnActiveScreen(this);
     FormShow(this);
+    korva::timing::mark("preview shown");
     // The page field normally enters (and generates) when the window activates; a window manager
     // that withholds activation must not leave the preview empty.
     QTimer::singleShot(0, this, [this] {
