@@ -73,6 +73,7 @@ void ReportViewer::setDocument(std::shared_ptr<const Document> document)
     stopGeneration();
     m_document = std::move(document);
     m_glyphs.clear();
+    m_firstPagePainted = false;
     m_knownPages = pageCount();
     m_pendingPage = -1;
     updateScrollBars();
@@ -89,6 +90,7 @@ void ReportViewer::generate()
     m_run = m_report->startLayout();
     m_document = m_run->document();
     m_glyphs.clear();
+    m_firstPagePainted = false;
     m_knownPages = 0;
     m_page = 0;
     m_pendingPage = -1;
@@ -394,6 +396,10 @@ void ReportViewer::paintEvent(QPaintEvent*)
     if (m_pageOverlay)
         m_pageOverlay(painter, m_page, pixelsPerMm());
     korva::timing::mark("page painted");
+    if (!m_firstPagePainted) {
+        m_firstPagePainted = true;
+        emit firstPagePainted();
+    }
 }
 
 void ReportViewer::resizeEvent(QResizeEvent* event)

@@ -2,7 +2,8 @@
 // session, all warehouses and chambers, the preview opened by the button as a user opens it. Where
 // the time goes comes from the module's timing marks: each phase ends at a named instant (handler
 // reached, master query open, preview built and shown, page 1 laid out, painted), and spans inside a
-// phase (the detail query, font loads, shaping) are given beside it.
+// phase (the detail query, font loads, shaping) are given beside it. Each phase has its wall time
+// and the CPU time of the window's thread.
 //
 // Each process clicks --runs times: the first click is cold (the report fonts not loaded yet, the
 // statements not yet run in this process), the others warm. With --fresh K the program starts K
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -49,8 +51,17 @@ struct Event {
     const char* name;
     Edge edge;
     qint64 ns;
-    double cpuMs; // of the process
+    double cpuMs; // of the thread that reached the mark: the window's
 };
+
+// CPU time of the calling thread. The process's would count the window system's event thread,
+// which works beside the window's thread and is not part of what the click waits for.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 // The marks of the click being timed; nothing is recorded between clicks.
 QElapsedTimer g_clock;
@@ -59,7 +70,7 @@ std::vector<Event>* g_events = nullptr;
 void record(const char* name, Edge edge)
 {
     if (g_events)
-        g_events->push_back({name, edge, g_clock.nsecsElapsed(), korva::report::bench::cpuMs()});
+        g_events->push_back({name, edge, g_clock.nsecsElapsed(), threadCpuMs()});
 }
 
 // One click's breakdown: phases in the order they ended, each named by the mark that ends it (wall
@@ -227,7 +238,7 @@ void parseRuns(const QByteArray& output, Table& cold, Table& warm)
 
 void printTables(const char* title, const std::vector<std::pair<QString, Table*>>& tables)
 {
-    std::printf("\n%s (median ms wall / process CPU; n = runs)\n", title);
+    std::printf("\n%s (median ms wall / thread CPU; n = runs)\n", title);
     std::vector<std::string> order;
     for (const auto& [label, table] : tables)
         for (const std::string& name : table->order)
