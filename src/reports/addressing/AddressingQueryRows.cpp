@@ -1,5 +1,6 @@
 #include "reports/addressing/AddressingQueryRows.h"
 
+#include "core/TimingMarks.h"
 #include "forms/QueryRowSource.h"
 #include "reports/addressing/AddressingSql.h"
 #include "session/U_KORVA.h"
@@ -48,6 +49,7 @@ korva::report::RowSource& AddressingQueryRows::detailRows()
 
 void AddressingQueryRows::selectDetail(double warehouse, double chamber)
 {
+    const korva::timing::Span query("detail query");
     Q_SubRelatorio->close();
     Q_SubRelatorio->setParamDouble(QStringLiteral("ALMOXARIFADO"), warehouse);
     Q_SubRelatorio->setParamDouble(QStringLiteral("CAMARA"), chamber);
