@@ -1,6 +1,7 @@
 #include "forms/ReportRunner.h"
 
 #include "core/Errors.h"
+#include "core/TimingMarks.h"
 #include "preview/TF_Preview.h"
 #include "report/Report.h"
 #include "session/Session.h"
@@ -31,6 +32,7 @@ void ReportRunner::preview(report::Report& report)
 {
     report.setDeviceType(QStringLiteral("Screen"));
     auto window = std::make_unique<TF_Preview>(m_session, m_form);
+    timing::mark("preview built");
     if (m_previewCreated)
         m_previewCreated(window.get());
     window->Execute(report);

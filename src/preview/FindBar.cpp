@@ -28,7 +28,6 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent)
     m_field->setObjectName(QStringLiteral("E_Localizar"));
     m_field->setMinimumSize(150, 24);
     m_field->setPlaceholderText(QStringLiteral("<FindText>"));
-    m_field->setClearButtonEnabled(true);
     m_field->setToolTip(QStringLiteral("Localizar no relatório (Ctrl+F; F3 próxima, Shift+F3 anterior)"));
     // Reached by Ctrl+F or a click, never by Tab: the tab order belongs to the page field and zoom.
     m_field->setFocusPolicy(Qt::ClickFocus);
@@ -62,6 +61,11 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent)
     connect(m_field, &QLineEdit::returnPressed, this, [this] { findNext(); });
     connect(m_previous, &QToolButton::clicked, this, [this] { findPrevious(); });
     connect(m_next, &QToolButton::clicked, this, [this] { findNext(); });
+}
+
+void FindBar::addClearButton()
+{
+    m_field->setClearButtonEnabled(true);
 }
 
 void FindBar::setDocument(std::shared_ptr<const Document> document)

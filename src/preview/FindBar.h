@@ -30,6 +30,11 @@ public:
     QToolButton* nextButton() const { return m_next; }
     QLabel* status() const { return m_status; }
 
+    // Gives the field its clear button. The button's icon is loaded from the style on first use, which
+    // takes milliseconds that the window's first page should not wait for: the window adds it once that
+    // page is on screen (the button shows only over typed text).
+    void addClearButton();
+
     void setDocument(std::shared_ptr<const korva::report::Document> document);
     void refresh(int pageCount);
     void setCurrentPage(int pageIndex) { m_page = pageIndex; }

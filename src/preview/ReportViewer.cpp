@@ -2,6 +2,7 @@
 
 #include "controls/WaitCursor.h"
 #include "core/Language.h"
+#include "core/TimingMarks.h"
 #include "report/Document.h"
 #include "report/LayoutRun.h"
 #include "report/PagePainter.h"
@@ -72,6 +73,7 @@ void ReportViewer::setDocument(std::shared_ptr<const Document> document)
     stopGeneration();
     m_document = std::move(document);
     m_glyphs.clear();
+    m_firstPagePainted = false;
     m_knownPages = pageCount();
     m_pendingPage = -1;
     updateScrollBars();
@@ -84,9 +86,11 @@ void ReportViewer::generate()
     stopGeneration();
     if (!m_report)
         return;
+    korva::timing::mark("layout start");
     m_run = m_report->startLayout();
     m_document = m_run->document();
     m_glyphs.clear();
+    m_firstPagePainted = false;
     m_knownPages = 0;
     m_page = 0;
     m_pendingPage = -1;
@@ -99,6 +103,7 @@ void ReportViewer::generate()
         layoutFailed(std::current_exception());
         return;
     }
+    korva::timing::mark("page 1 laid out");
     pagesArrived();
     showPage(0, true);
     updateStatus();
@@ -377,6 +382,7 @@ void ReportViewer::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     if (!m_document || m_page >= pageCount())
         return;
+    korva::timing::mark("paint start");
     const QRect page = pageRect();
     painter.fillRect(page.translated(3, 3), palette().color(QPalette::Shadow));
     painter.fillRect(page, palette().color(QPalette::Base));
@@ -389,6 +395,11 @@ void ReportViewer::paintEvent(QPaintEvent*)
         QTimer::singleShot(0, this, [this] { startSlicesAfterPaint(); });
     if (m_pageOverlay)
         m_pageOverlay(painter, m_page, pixelsPerMm());
+    korva::timing::mark("page painted");
+    if (!m_firstPagePainted) {
+        m_firstPagePainted = true;
+        emit firstPagePainted();
+    }
 }
 
 void ReportViewer::resizeEvent(QResizeEvent* event)

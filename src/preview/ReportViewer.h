@@ -104,6 +104,9 @@ signals:
     void pageChanged();
     void statusChanged();
     void generationFinished();
+    // After the first paint that shows a page of a generation (or of a document set): what the window
+    // builds after its first page is on screen starts here.
+    void firstPagePainted();
     // The layout failed and its pages are gone; the receiver reports `error`, once.
     void generationFailed(std::exception_ptr error);
 
@@ -136,4 +139,5 @@ private:
     korva::Language m_language = korva::Language::Portuguese;
     PageOverlay m_pageOverlay;
     bool m_slicesAfterPaint = false; // the layout goes on once the first page is painted
+    bool m_firstPagePainted = false;
 };

@@ -6,6 +6,7 @@
 #include "controls/Translations.h"
 #include "controls/WindowPlacement.h"
 #include "core/Errors.h"
+#include "core/TimingMarks.h"
 #include "preview/FindBar.h"
 #include "preview/OutlinePanel.h"
 #include "preview/PreviewNavigation.h"
@@ -385,6 +386,14 @@ TF_Preview::TF_Preview(korva::Session& session, QWidget* parent) : QDialog(paren
     connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
     connect(ppViewer1, &ReportViewer::generationFailed, this,
             [this](std::exception_ptr error) { generationFailed(error); });
+    // Once the paint that shows the first page has been handed to the screen; a report without pages
+    // is never painted, and its layout's end stands for it.
+    connect(ppViewer1, &ReportViewer::firstPagePainted, this,
+            [this] { QTimer::singleShot(0, this, [this] { buildAfterFirstPage(); }); });
+    connect(ppViewer1, &ReportViewer::generationFinished, this, [this] {
+        if (ppViewer1->pageCount() == 0)
+            QTimer::singleShot(0, this, [this] { buildAfterFirstPage(); });
+    });
     connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this, [this] { AdrockComboBox1Change(AdrockComboBox1); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(SpeedButton4); });
@@ -438,7 +447,16 @@ void TF_Preview::Execute(korva::report::Report& Report)
     Report.setLanguage(m_session.language());
     ppViewer1->setReport(&Report);
     setWindowState(windowState() | Qt::WindowMaximized);
-    exec();
+    // Shown before the loop starts and page 1 laid out at once: the window system maps the window
+    // while the page is laid out, and the window's first paint already shows it (the page view is not
+    // painted empty first). The page field's entry finds the report generated.
+    setAttribute(Qt::WA_ShowModal, true);
+    show();
+    if (isVisible() && !Executed)
+        NumEdit1Enter(NumEdit1);
+    // A first page that failed has been reported and the window closed.
+    if (isVisible())
+        exec();
     // The report belongs to the caller: nothing of it is used once the window is closed.
     ppViewer1->stopGeneration();
     ppViewer1->setReport(nullptr);
@@ -457,6 +475,7 @@ void TF_Preview::showEvent(QShowEvent* event)
         return;
     korva::centreOnActiveScreen(this);
     FormShow(this);
+    korva::timing::mark("preview shown");
     // The page field normally enters (and generates) when the window activates; a window manager
     // that withholds activation must not leave the preview empty.
     QTimer::singleShot(0, this, [this] {
@@ -486,6 +505,17 @@ void TF_Preview::NumEdit1Enter(QObject*)
         // again by the next entry into the field.
         Executed = true;
         ppViewer1->generate();
+    });
+}
+
+// What the first page does not need, built once it is on screen.
+void TF_Preview::buildAfterFirstPage()
+{
+    korva::guarded([&] {
+        if (m_builtAfterFirstPage)
+            return;
+        m_builtAfterFirstPage = true;
+        m_findBar->addClearButton();
     });
 }
 

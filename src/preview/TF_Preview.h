@@ -122,6 +122,7 @@ private:
     void goToTypedPage();
     void fitPageField();
     void generationFailed(std::exception_ptr error);
+    void buildAfterFirstPage();
 
     korva::Session& m_session;
     bool Executed = false;
@@ -132,4 +133,5 @@ private:
     FindBar* m_findBar = nullptr;
     PreviewNavigation* m_navigation = nullptr;
     korva::FormTranslator* m_translator = nullptr;
+    bool m_builtAfterFirstPage = false;
 };

@@ -1,5 +1,6 @@
 #include "report/GlyphRunCache.h"
 
+#include "core/TimingMarks.h"
 #include "report/Document.h"
 #include "report/TextMeasurer.h"
 
@@ -43,6 +44,7 @@ const GlyphRunCache::Font& GlyphRunCache::font(std::uint16_t id)
 {
     Font& f = m_fonts[id];
     if (!m_fontReady[id]) {
+        const korva::timing::Span load("font load");
         // Sized so that a point is 1/72 inch at pixelsPerMm, whatever the device's own dpi.
         const FontSpec& spec = m_document->font(id);
         const QFont base = makeQFont(spec, spec.pointSize * kMmPerPt * m_pixelsPerMm * 72.0 / m_deviceDpi);
@@ -61,7 +63,9 @@ const QList<QGlyphRun>& GlyphRunCache::runs(std::uint16_t fontId, std::uint32_t 
         return *it;
     if (m_runs.size() >= kMaxCachedTexts)
         m_runs.clear();
-    QTextLayout layout(m_document->text(textId), font(fontId).font, m_device);
+    const QFont& shapingFont = font(fontId).font;
+    const korva::timing::Span shaping("shaping");
+    QTextLayout layout(m_document->text(textId), shapingFont, m_device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);

@@ -1,5 +1,6 @@
 #include "report/TextMeasurer.h"
 
+#include "core/TimingMarks.h"
 #include "report/Document.h"
 
 namespace korva::report {
@@ -42,6 +43,7 @@ TextMeasurer::FontMetrics& TextMeasurer::metrics(std::uint16_t font)
         m_fonts.resize(size_t(font) + 1);
     FontMetrics& m = m_fonts[font];
     if (!m.metrics) {
+        const korva::timing::Span load("font load");
         const FontSpec& spec = m_document.font(font);
         m.metrics = std::make_unique<QFontMetricsF>(measuringFont(spec), &m_device);
         m.heightMm = m.metrics->height() * kMmPerPixel;

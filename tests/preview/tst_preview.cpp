@@ -225,6 +225,31 @@ private slots:
         });
     }
 
+    // Page 1 is laid out before the window's first paint, so the page view is never painted empty first;
+    // what the window builds after that paint (the find field's clear button) must still come.
+    void firstPaintShowsPageOneThenTheRestIsBuilt()
+    {
+        ThreePageReport fixture;
+        TF_Preview preview(session);
+        struct FirstPaint : QObject {
+            int pagesAtFirstPaint = -1;
+            ReportViewer* viewer = nullptr;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && pagesAtFirstPaint < 0)
+                    pagesAtFirstPaint = viewer->pageCount();
+                return false;
+            }
+        } watch;
+        watch.viewer = preview.ppViewer1;
+        preview.ppViewer1->viewport()->installEventFilter(&watch);
+        QVERIFY(!preview.findBar()->field()->isClearButtonEnabled());
+        runPreview(preview, fixture.report, [&] {
+            QVERIFY(QTest::qWaitFor([&] { return preview.findBar()->field()->isClearButtonEnabled(); }, 5000));
+        });
+        QVERIFY(watch.pagesAtFirstPaint >= 1);
+    }
+
     // Entering the page field again must not lay the report out a second time.
     void reenteringDoesNotRegenerate()
     {

@@ -1,5 +1,6 @@
 #include "reports/addressing/AddressingQueryRows.h"
 
+#include "core/TimingMarks.h"
 #include "forms/QueryRowSource.h"
 #include "reports/addressing/AddressingDetailRows.h"
 #include "reports/addressing/AddressingSql.h"
@@ -70,6 +71,7 @@ korva::report::RowSource& AddressingQueryRows::detailRows()
 
 void AddressingQueryRows::selectDetail(double warehouse, double chamber)
 {
+    const korva::timing::Span query("detail query");
     // The first master row's rows come from the detail statement alone: the one statement over every
     // pair is planned for the whole run (the server may compile it first, which takes longer than one
     // chamber's rows), and the first page must not wait for that.

@@ -4,6 +4,7 @@
 #include "controls/TNumEdit.h"
 #include "controls/Translations.h"
 #include "core/Errors.h"
+#include "core/TimingMarks.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "report/Report.h"
 #include "reports/addressing/AddressingQueryReport.h"
@@ -261,8 +262,10 @@ void TF_REnderecamentoProduto::edtCamaraKeyDown(QObject*, int Key, Qt::KeyboardM
 void TF_REnderecamentoProduto::B_VisualizaClick(QObject* Sender)
 {
     TF_Print_Form5::B_VisualizaClick(Sender);
+    korva::timing::mark("handler reached");
     korva::report::Report& ppReport1 = *m_report->ppReport1;
     m_report->openMaster(edtAlmoxarifado->valueAsDouble(), edtCamara->valueAsDouble());
+    korva::timing::mark("master open");
     if (Sender == B_Imprime) {
         ppReport1.setAllowPrintToFile(true);
         ppReport1.setDeviceType(QStringLiteral("Printer"));
