@@ -82,6 +82,34 @@ void dbFloor(korva::Session& session, int& masterRows, long& detailRows)
         std::puts("");
 }
 
+// The database floor where the report reads every pair's detail rows from one statement: that
+// statement run and read, with the master statement before it.
+void dbFloorStream(korva::Session& session, long& detailRows)
+{
+    korva::Query master(session);
+    master.setSql(korva::addressing::masterStatement());
+    master.setParamDouble(QStringLiteral("ALMOXARIFADO"), 0);
+    master.setParamDouble(QStringLiteral("CAMARA"), 0);
+    master.open();
+    master.fetchAll();
+    korva::Query stream(session);
+    stream.setSql(korva::addressing::detailStreamStatement());
+    stream.setUnidirectional(true); // as the report's
+    stream.setStopOnClose(true);
+    stream.setParamDouble(QStringLiteral("ALMOXARIFADO"), 0);
+    stream.setParamDouble(QStringLiteral("CAMARA"), 0);
+    stream.open();
+    detailRows = 0;
+    qsizetype chars = 0;
+    for (; !stream.eof(); stream.next()) {
+        ++detailRows;
+        for (int i = 0; i < stream.fieldCount(); ++i)
+            chars += stream.field(i).asString().size();
+    }
+    if (chars < 0)
+        std::puts("");
+}
+
 // Stamps the time of the viewer's first paint that shows a page, then closes the preview.
 class FirstPaintWatch : public QObject {
 public:
@@ -222,7 +250,7 @@ int main(int argc, char** argv)
 
         // What is compared, round after round: the whole run against its floors. A further device is
         // one more entry; the ratio below reads the entries by name.
-        const std::vector<NamedRun> runs = {
+        std::vector<NamedRun> runs = {
             {"database floor", [&] { dbFloor(session, masterRows, detailRows); }},
             {"whole PDF run", [&] { renderAddressingReportPdf(session, 0, 0, pdf); }},
             {"paint floor (QPdfWriter)",
@@ -232,6 +260,15 @@ int main(int argc, char** argv)
             {"PDF device, same pages",
              [&] { report.ppReport1->printToPdf(tmp.filePath(QStringLiteral("device.pdf")), doc); }},
         };
+        // Where the report reads the detail rows from one statement over every pair, its floor too.
+        if (session.dialect().joinsLaterally()) {
+            runs.push_back({"database floor, one statement", [&] {
+                                long streamRows = 0;
+                                dbFloorStream(session, streamRows);
+                                if (streamRows != detailRows)
+                                    throw std::runtime_error("the one statement read another number of rows");
+                            }});
+        }
         const std::vector<RunResult> results = interleave(runs, rounds);
 
         std::printf("backend %s\n", qPrintable(session.dialect().name()));

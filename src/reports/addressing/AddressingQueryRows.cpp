@@ -2,8 +2,11 @@
 
 #include "core/TimingMarks.h"
 #include "forms/QueryRowSource.h"
+#include "reports/addressing/AddressingDetailRows.h"
 #include "reports/addressing/AddressingSql.h"
+#include "session/Session.h"
 #include "session/U_KORVA.h"
+#include "session/db/Dialect.h"
 #include "session/db/Query.h"
 
 AddressingQueryRows::AddressingQueryRows(korva::Session& session, QObject* parent) : QObject(parent), m_session(session)
@@ -18,22 +21,41 @@ AddressingQueryRows::AddressingQueryRows(korva::Session& session, QObject* paren
     // Chambers range from a handful of addresses to thousands: each pair gets a plan for its own size.
     Q_SubRelatorio->setPlanEachOpen(true);
 
+    if (session.dialect().joinsLaterally()) {
+        m_detailStream = new korva::Query(session, this);
+        m_detailStream->setObjectName(QStringLiteral("detailStream"));
+        m_detailStream->setSql(korva::addressing::detailStreamStatement());
+        // Read once, front to back; a run closed early (the preview closed on page 1) stops the
+        // statement at the server instead of reading every pair's rows.
+        m_detailStream->setUnidirectional(true);
+        m_detailStream->setStopOnClose(true);
+    }
+
     m_master = std::make_unique<korva::QueryRowSource>(Q_Relatorio);
-    m_detail = std::make_unique<korva::QueryRowSource>(Q_SubRelatorio);
+    m_detail = std::make_unique<AddressingDetailRows>(Q_SubRelatorio, m_detailStream);
 }
 
 AddressingQueryRows::~AddressingQueryRows() = default;
 
 void AddressingQueryRows::openMaster(double warehouse, double chamber)
 {
-    Q_Relatorio->close();
+    closeMaster();
     Q_Relatorio->setParamDouble(QStringLiteral("almoxarifado"), warehouse);
     Q_Relatorio->setParamDouble(QStringLiteral("camara"), chamber);
     Q_Relatorio->open();
+    m_masterOpen = true;
+    m_detailSelections = 0;
+    m_filterWarehouse = warehouse;
+    m_filterChamber = chamber;
 }
 
 void AddressingQueryRows::closeMaster()
 {
+    m_masterOpen = false;
+    if (m_detailStream) {
+        m_detailStream->close();
+        m_detail->reset();
+    }
     Q_Relatorio->close();
 }
 
@@ -50,6 +72,20 @@ korva::report::RowSource& AddressingQueryRows::detailRows()
 void AddressingQueryRows::selectDetail(double warehouse, double chamber)
 {
     const korva::timing::Span query("detail query");
+    // The first master row's rows come from the detail statement alone: the one statement over every
+    // pair is planned for the whole run (the server may compile it first, which takes longer than one
+    // chamber's rows), and the first page must not wait for that.
+    const bool firstPair = m_detailSelections++ == 0;
+    if (m_detailStream && m_masterOpen && !firstPair && !m_detail->streamPast(warehouse, chamber)) {
+        if (!m_detailStream->isOpen()) {
+            m_detailStream->setParamDouble(QStringLiteral("ALMOXARIFADO"), m_filterWarehouse);
+            m_detailStream->setParamDouble(QStringLiteral("CAMARA"), m_filterChamber);
+            m_detailStream->open();
+        }
+        if (m_detail->showFromStream(warehouse, chamber))
+            return;
+    }
+    m_detail->showPerPair();
     Q_SubRelatorio->close();
     Q_SubRelatorio->setParamDouble(QStringLiteral("ALMOXARIFADO"), warehouse);
     Q_SubRelatorio->setParamDouble(QStringLiteral("CAMARA"), chamber);

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class AddressingDetailRows;
+
 namespace korva {
 class Query;
 class QueryRowSource;
@@ -15,6 +17,11 @@ class Session;
 // The addressing report's rows over the host database: Q_Relatorio gives the master rows for the
 // filter codes, Q_SubRelatorio is run again for each master row's warehouse and chamber, the logo
 // and the user name come from the helper routines. The queries are children of this object.
+//
+// Where the server joins laterally, the detail rows of a report run come instead from one statement
+// over every master row (detailStream), opened at the second master row and read as the layout goes:
+// the server plans it once and keeps sending rows while the layout and the writer work. A pair chosen
+// again or out of order is run alone in Q_SubRelatorio, as everywhere else.
 class AddressingQueryRows : public QObject, public AddressingRows {
     Q_OBJECT
 public:
@@ -39,5 +46,10 @@ public:
 private:
     korva::Session& m_session;
     std::unique_ptr<korva::QueryRowSource> m_master;
-    std::unique_ptr<korva::QueryRowSource> m_detail;
+    std::unique_ptr<AddressingDetailRows> m_detail;
+    korva::Query* m_detailStream = nullptr; // null where the server does not join laterally
+    bool m_masterOpen = false;
+    int m_detailSelections = 0; // since the master rows were opened
+    double m_filterWarehouse = 0;
+    double m_filterChamber = 0;
 };

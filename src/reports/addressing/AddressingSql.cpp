@@ -144,6 +144,46 @@ QStringList detailStatement()
     };
 }
 
+QStringList detailStreamStatement()
+{
+    // Built from the two statements themselves, so that its rows cannot drift from theirs.
+    QStringList lines = {
+        QStringLiteral("SELECT M.CODIGO_ALMOXARIFADO M_ALMOXARIFADO,"),
+        QStringLiteral("       M.CODIGO_CAMARA M_CAMARA,"),
+        QStringLiteral("       D.CODIGO_CAMARA,"),
+        QStringLiteral("       D.DESCRICAO_CAMARA,"),
+        QStringLiteral("       D.CODIGO_ENDERECAMENTO,"),
+        QStringLiteral("       D.DESCRICAO_ENDERECO,"),
+        QStringLiteral("       D.DESCRICAO_PRODUTO"),
+        QStringLiteral("  FROM ("),
+    };
+    lines += masterStatement();
+    lines += QStringLiteral("       ) M");
+    lines += QStringLiteral(" CROSS JOIN LATERAL (");
+    // The detail's own ORDER BY is restated below, after the master's codes: the server then sorts
+    // each master row's rows alone, as they come, rather than all of them before the first one.
+    for (QString line : detailStatement()) {
+        if (line.startsWith(QLatin1String(" ORDER BY")))
+            break;
+        line.replace(QLatin1String("CAST(CAST(:ALMOXARIFADO AS DOUBLE PRECISION) AS BIGINT)"),
+                     QLatin1String("M.CODIGO_ALMOXARIFADO"));
+        line.replace(QLatin1String("CAST(CAST(:CAMARA AS DOUBLE PRECISION) AS BIGINT)"),
+                     QLatin1String("M.CODIGO_CAMARA"));
+        lines += line;
+    }
+    lines += QStringList{
+        QStringLiteral("       ) D"),
+        QStringLiteral(" ORDER BY M.CODIGO_ALMOXARIFADO,"),
+        QStringLiteral("          M.CODIGO_CAMARA,"),
+        QStringLiteral("          D.DESCRICAO_ENDERECO,"),
+        QStringLiteral("          D.DESCRICAO_PRODUTO,"),
+        QStringLiteral("          D.CODIGO_ENDERECAMENTO,"),
+        QStringLiteral("          D.DESCRICAO_CAMARA,"),
+        QStringLiteral("          D.CODIGO_CAMARA"),
+    };
+    return lines;
+}
+
 QString warehouseLookupSql()
 {
     return QStringLiteral(

@@ -27,6 +27,13 @@ QStringList masterStatement();
 // address description, then product.
 QStringList detailStatement();
 
+// The detail statement for every master row at once, where the server joins laterally: the master
+// statement (same parameters) and, for each of its rows, the detail statement with that row's codes.
+// Its rows are those of the detail statement run for each master row in turn, in the same order,
+// each led by the master row's codes M_ALMOXARIFADO and M_CAMARA. Planned once and read as it comes,
+// instead of a statement planned and run to its end for each warehouse and chamber.
+QStringList detailStreamStatement();
+
 // Warehouse pick list given to the report lookup dialog.
 QString warehouseLookupSql();
 

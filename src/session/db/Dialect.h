@@ -50,6 +50,9 @@ public:
     // Whether a statement sent on a connection discards the rows that another statement on it has
     // not read yet (the driver keeps one result pending at a time).
     virtual bool oneResultAtATime() const = 0;
+    // Whether the server runs a subquery once for each row of the table before it (LATERAL), so that a
+    // statement per key can be one statement over every key, planned once and read as its rows come.
+    virtual bool joinsLaterally() const = 0;
 
     // --- Running a statement
 

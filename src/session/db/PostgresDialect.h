@@ -20,6 +20,7 @@ public:
 
     bool logsIn() const override { return true; }
     bool oneResultAtATime() const override { return true; }
+    bool joinsLaterally() const override { return true; }
 
     PlaceholderStyle placeholderStyle() const override;
     bool writesValuesIntoStatements() const override { return true; }

@@ -19,6 +19,7 @@ public:
 
     bool logsIn() const override { return false; }
     bool oneResultAtATime() const override { return false; }
+    bool joinsLaterally() const override { return false; }
 
     PlaceholderStyle placeholderStyle() const override;
     bool writesValuesIntoStatements() const override { return false; }

@@ -4,8 +4,9 @@
 // and once the server is back the next render succeeds.
 //
 // The server is a private throwaway cluster of this test (stopping the suite's shared one would break
-// the tests running beside it). It is stopped from inside the report run, just before one of its
-// detail statements goes out, so the loss always falls in the middle of the run.
+// the tests running beside it). It is stopped from inside the report run, just before the second
+// detail statement goes out (the first chamber's pages laid out), so the loss always falls in the
+// middle of the run.
 
 #include "core/Errors.h"
 #include "core/FailureTexts.h"
@@ -133,9 +134,11 @@ private slots:
         m_url = *url;
         QSqlDatabase host = korva::hostdb::openConnection(m_url, kHost);
         korva::hostdb::installSchema(host);
-        // Enough for a preview that is still laying out after twenty pages (58 in all).
+        // Enough for a preview that is still laying out after twenty pages, with the server still
+        // sending the detail rows then: more than the connection's buffers hold (about 20 MB of rows,
+        // 1,570 pages; at a tenth of it the server had sent every row before page 20).
         korva::hostdb::SeedOptions seed;
-        seed.scale = 10;
+        seed.scale = 40;
         korva::hostdb::seed(host, seed);
         m_session = korva::test::adoptedSession(kHost);
     }
@@ -160,7 +163,7 @@ private slots:
         }
         int details = 0;
         m_session->setStatementHook([&](const QString& sql) {
-            if (isDetailStatement(sql) && ++details == 3)
+            if (isDetailStatement(sql) && ++details == 2)
                 halt();
         });
         QString failure;
@@ -224,9 +227,8 @@ private slots:
         });
         bool ended = false;
         int pagesWhenEnded = -1;
-        m_session->setStatementHook([&](const QString& sql) {
-            if (ended || !preview || !preview->isVisible() || !isDetailStatement(sql)
-                || preview->ppViewer1->pageCount() < afterPages)
+        const auto endConnection = [&] {
+            if (ended || !preview || !preview->isVisible() || preview->ppViewer1->pageCount() < afterPages)
                 return;
             ended = true;
             pagesWhenEnded = preview->ppViewer1->pageCount();
@@ -234,7 +236,19 @@ private slots:
                 halt();
             else
                 terminate(outside, pid);
+        };
+        // Before the first page: as the detail rows are asked for. Later: while the preview lays out
+        // pages, between two of its steps (the detail rows then come from a statement already running).
+        m_session->setStatementHook([&](const QString& sql) {
+            if (afterPages == 0 && isDetailStatement(sql))
+                endConnection();
         });
+        QTimer laterPages;
+        connect(&laterPages, &QTimer::timeout, this, [&] {
+            if (afterPages > 0)
+                endConnection();
+        });
+        laterPages.start(1);
 
         QStringList messages;
         int printDialogs = 0;

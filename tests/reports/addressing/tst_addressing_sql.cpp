@@ -6,12 +6,17 @@
 #include "AddressingFixture.h"
 
 #include "host/Seeder.h"
+#include "report/RowSource.h"
+#include "reports/addressing/AddressingQueryRows.h"
 #include "reports/addressing/AddressingSql.h"
 #include "session/db/Database.h"
+#include "session/db/PgConnection.h"
 #include "session/db/Query.h"
 #include "support/ScratchSession.h"
 #include "support/TestSession.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace korva;
@@ -42,6 +47,38 @@ QStringList run(korva::Session& session, const QStringList& sql, double warehous
     q.setParamDouble(QStringLiteral("CAMARA"), chamber);
     q.open();
     return readAll(q);
+}
+
+// The pairs of the master statement for two filter codes, in its order.
+QList<QPair<double, double>> masterPairs(korva::Session& session, double warehouse, double chamber)
+{
+    Query q(session);
+    q.setSql(addressing::masterStatement());
+    q.setParamDouble(QStringLiteral("ALMOXARIFADO"), warehouse);
+    q.setParamDouble(QStringLiteral("CAMARA"), chamber);
+    q.open();
+    QList<QPair<double, double>> pairs;
+    for (; !q.eof(); q.next())
+        pairs.append({q.field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat(),
+                      q.field(QStringLiteral("CODIGO_CAMARA")).asFloat()});
+    return pairs;
+}
+
+// The detail rows as the report's detail band reads them after selectDetail, as "a|b|c|d|e".
+QStringList readDetail(report::RowSource& rows)
+{
+    static const char* const names[] = {"CODIGO_CAMARA", "DESCRICAO_CAMARA", "CODIGO_ENDERECAMENTO",
+                                        "DESCRICAO_ENDERECO", "DESCRICAO_PRODUTO"};
+    if (!rows.isOpen())
+        rows.open();
+    QStringList all;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        QStringList cells;
+        for (const char* name : names)
+            cells << rows.text(rows.fieldIndex(QLatin1String(name)));
+        all << cells.join(QLatin1Char('|'));
+    }
+    return all;
 }
 
 } // namespace
@@ -139,6 +176,74 @@ private slots:
         q.setSql(addressing::detailStatement());
         q.open();
         QVERIFY(q.eof());
+    }
+
+    // The report's detail rows for a master row are those of the detail statement run for its pair
+    // alone, however they are fetched: on PostgreSQL they come from one statement over every pair,
+    // which cannot give a pair twice or go back, so a pair chosen again or out of order must still
+    // get its own rows (and not another pair's, or none).
+    void reportDetailRowsPerPair_data()
+    {
+        QTest::addColumn<double>("warehouse");
+        QTest::addColumn<double>("chamber");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("every pair, in order") << 0.0 << 0.0 << QStringLiteral("in order");
+        QTest::newRow("every pair, each chosen twice") << 0.0 << 0.0 << QStringLiteral("twice");
+        QTest::newRow("every pair, last first") << 0.0 << 0.0 << QStringLiteral("reversed");
+        QTest::newRow("one warehouse") << 5.0 << 0.0 << QStringLiteral("in order");
+        QTest::newRow("one chamber") << 0.0 << 10.0 << QStringLiteral("in order");
+    }
+
+    void reportDetailRowsPerPair()
+    {
+        QFETCH(double, warehouse);
+        QFETCH(double, chamber);
+        QFETCH(QString, order);
+        QList<QPair<double, double>> pairs = masterPairs(*session, warehouse, chamber);
+        QVERIFY(pairs.size() >= (warehouse == 0 && chamber == 0 ? 3 : 1));
+        QHash<QString, QStringList> expected;
+        for (const auto& [w, c] : pairs)
+            expected.insert(QStringLiteral("%1/%2").arg(w).arg(c), run(*session, addressing::detailStatement(), w, c));
+        if (order == QLatin1String("twice")) {
+            QList<QPair<double, double>> twice;
+            for (const auto& pair : pairs)
+                twice << pair << pair;
+            pairs = twice;
+        } else if (order == QLatin1String("reversed")) {
+            std::reverse(pairs.begin(), pairs.end());
+        }
+
+        AddressingQueryRows rows(*session);
+        rows.openMaster(warehouse, chamber);
+        for (const auto& [w, c] : pairs) {
+            rows.selectDetail(w, c);
+            QCOMPARE(readDetail(rows.detailRows()), expected.value(QStringLiteral("%1/%2").arg(w).arg(c)));
+        }
+        rows.closeMaster();
+    }
+
+    // A run closed after its first pairs (the preview closed early) leaves the host's connection
+    // as it found it: idle on PostgreSQL, ready for the host's next statement.
+    void runClosedEarlyLeavesTheConnectionIdle()
+    {
+        {
+            AddressingQueryRows rows(*session);
+            rows.openMaster(0, 0);
+            const QList<QPair<double, double>> pairs = masterPairs(*session, 0, 0);
+            // The second pair's rows are the first read from the statement over every pair.
+            for (int i = 0; i < 2; ++i) {
+                rows.selectDetail(pairs.at(i).first, pairs.at(i).second);
+                rows.detailRows().first();
+                QVERIFY(!rows.detailRows().eof());
+            }
+            rows.closeMaster();
+        }
+        if (korva::test::onPostgres())
+            QVERIFY(pg::isIdle(host->db()));
+        QSqlQuery after(host->db());
+        QVERIFY2(after.exec(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.CAMARA")),
+                 qPrintable(after.lastError().text()));
+        QVERIFY(after.next());
     }
 
     void chamberLookup_data()
