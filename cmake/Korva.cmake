@@ -102,8 +102,8 @@ endfunction()
 # fixtures, each its own CTest entry. A test named tst_*_pg is labelled "postgres". A test listed under
 # BOTH_BACKENDS is written once and built twice: tst_a runs on SQLite, tst_a_pg (labelled "postgres")
 # runs the same functions on PostgreSQL; korva::test::testBackend() tells them apart.
-# Linking is most of the cost of a test program, so the suites of a folder share one: tests_<folder>
-# holds them all, tests_<folder>_pg the PostgreSQL builds of the BOTH_BACKENDS ones (compiled with
+# The suites of a folder share one program, so that the build links a program per folder, not per
+# suite: tests_<folder> holds them all, tests_<folder>_pg the PostgreSQL builds of the BOTH_BACKENDS ones (compiled with
 # KORVA_TEST_POSTGRES, which would clash with their SQLite build in one program). Each suite still runs
 # in a process of its own (`tests_<folder> tst_a [QtTest arguments]`, or the link tst_a next to it);
 # tests/support/SuiteRegistration.h tells how. A suite with a main of its own (OWN_MAIN: it starts
@@ -159,12 +159,19 @@ function(korva_add_tests)
       continue()
     endif()
     list(TRANSFORM suites APPEND .cpp OUTPUT_VARIABLE sources)
-    set(pch ${widgets})
-    if(suffix AND grouped)
+    # Making the precompiled headers costs about what they save in compiling four suites.
+    list(LENGTH grouped count)
+    list(LENGTH grouped_pg count_pg)
+    math(EXPR count "${count} + ${count_pg}")
+    if(count LESS 4)
+      set(pch NO_PCH)
+    elseif(suffix)
       set(pch PCH_FROM tests_${folder})
+    else()
+      set(pch ${widgets})
     endif()
-    korva_add_test_program(${program} SOURCES ${sources} DEPS ${deps} korva_testmain ${pch})
-    if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    korva_add_test_program(${program} SOURCES ${sources} DEPS ${deps} korva_testmain${suffix} ${pch})
+    if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR count LESS 4)
       # Otherwise the precompiled headers bring it.
       target_compile_options(${program} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/SuiteRegistration.h)
     endif()

@@ -36,10 +36,10 @@ std::string directoryOf(const char* path)
 
 namespace korva::test {
 
-SuiteRegistration::SuiteRegistration(const char* sourceFile, const char* nameSuffix, SuiteMain main)
+SuiteRegistration::SuiteRegistration(const char* sourceFile, SuiteMain main)
 {
     std::string name = baseName(sourceFile);
-    name = name.substr(0, name.rfind('.')) + nameSuffix;
+    name = name.substr(0, name.rfind('.')) + KORVA_SUITE_NAME_SUFFIX;
     if (!suites().emplace(name, main).second) {
         std::fprintf(stderr, "two suites named %s in one test program\n", name.c_str());
         std::abort();

@@ -7,6 +7,8 @@
 // here those expand to the same start-up (the same application class, the same attributes) in a
 // function that the program's main (SuiteMain.cpp) runs when it is asked for that suite, by its
 // source file's name (tst_x, or tst_x_pg in the PostgreSQL build of a suite written for both backends).
+// Nothing here may depend on the build of the suite (KORVA_TEST_POSTGRES, say): the PostgreSQL builds
+// reuse the precompiled headers of the SQLite ones.
 
 #include <QtTest/QTest>
 
@@ -14,22 +16,17 @@ namespace korva::test {
 
 using SuiteMain = int (*)(int argc, char** argv);
 
-// Made by the QtTest main macros below, one per suite: adds the suite to the program's list.
+// Made by the QtTest main macros below, one per suite: adds the suite to the program's list under the
+// name of its source file (in the PostgreSQL build of a suite written for both backends, with "_pg").
 class SuiteRegistration {
 public:
-    SuiteRegistration(const char* sourceFile, const char* nameSuffix, SuiteMain main);
+    SuiteRegistration(const char* sourceFile, SuiteMain main);
 };
 
 } // namespace korva::test
 
 #ifndef QTEST_MAIN_WRAPPER
 #error "QtTest no longer defines QTEST_MAIN_WRAPPER: the suites' main macros must be registered another way"
-#endif
-
-#ifdef KORVA_TEST_POSTGRES
-#define KORVA_SUITE_NAME_SUFFIX "_pg"
-#else
-#define KORVA_SUITE_NAME_SUFFIX ""
 #endif
 
 // QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN all expand through this one; the body is
@@ -45,5 +42,4 @@ public:
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }                                                                                                                  \
-    static const korva::test::SuiteRegistration korvaSuiteRegistration(__FILE__, KORVA_SUITE_NAME_SUFFIX,              \
-                                                                       &korvaSuiteMain);
+    static const korva::test::SuiteRegistration korvaSuiteRegistration(__FILE__, &korvaSuiteMain);
