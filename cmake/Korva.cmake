@@ -41,7 +41,7 @@ set(KORVA_PCH_QT_HEADERS
   <QtSql/QSqlDatabase> <QtSql/QSqlError> <QtSql/QSqlQuery>
   <QtPrintSupport/QPrinter>
   <functional> <memory> <optional> <vector>)
-add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Wno-error=invalid-pch>)
+add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-error=invalid-pch>)
 
 add_library(korva_pch_lib STATIC ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
 target_link_libraries(korva_pch_lib PRIVATE Qt6::Core)
