@@ -72,6 +72,12 @@ function(korva_add_test_program name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_DEPS})
   target_compile_definitions(${name} PRIVATE KORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The suites' own code with line tables only (file and line in a backtrace or a sanitizer's report, no
+  # variables): it compiles a fifth faster; the libraries under test keep their full debug information.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # Nothing but a placeholder is left in it: the suites include their own moc output.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   if(A_PCH_FROM)
     set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${A_PCH_FROM})
   elseif(A_WITHOUT_WIDGETS)
