@@ -8,6 +8,7 @@
 // Usage: bench_navigation --url URL [--runs N] [--first-page-only yes]
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB, seeded (korva-host seed --scale 100 ...).
 
+#include "BenchSession.h"
 #include "ProcessMemory.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
@@ -20,7 +21,6 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "session/hostdb/HostDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -220,16 +220,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        korva::hostdb::openConnection(url, QStringLiteral("bench_host"));
         korva::Session session;
-        session.database().adopt(QStringLiteral("bench_host"));
-        {
-            korva::Query company(session);
-            company.setSqlText(session.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
-                                                                  {QStringLiteral(":empresa")}));
-            company.setParamDouble(QStringLiteral("empresa"), 1);
-            company.execSql();
-        }
+        korva::bench::openSession(session, url);
 
         std::vector<Timing> shown;
         std::vector<Timing> hidden;

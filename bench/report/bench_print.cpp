@@ -14,9 +14,8 @@
 //     eval "$(scripts/cups-server start /tmp/korva-cups)"   # its queue korva-file writes a file
 //   NAME: the queue (default: $KORVA_TEST_CUPS_QUEUE, else korva-file).
 
+#include "BenchSession.h"
 #include "Rounds.h"
-#include "host/Schema.h"
-#include "host/Seeder.h"
 #include "report/Document.h"
 #include "report/GlyphRunCache.h"
 #include "report/PagePainter.h"
@@ -27,7 +26,6 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "session/hostdb/HostDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -173,24 +171,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariable("CUPS_SERVER").isEmpty())
         std::fprintf(stderr, "note: CUPS_SERVER is not set, printing on the system's print server\n");
     try {
-        QSqlDatabase conn = korva::hostdb::openConnection(url, QStringLiteral("bench_host"));
-        if (seedScale > 0) {
-            QElapsedTimer s;
-            s.start();
-            korva::hostdb::installSchema(conn);
-            const auto stats = korva::hostdb::seed(conn, korva::hostdb::SeedOptions{seedScale});
-            std::printf("seeded scale %d in %.1f s: %lld addresses\n", seedScale, double(s.elapsed()) / 1000,
-                        qlonglong(stats.addresses));
-        }
         korva::Session session;
-        session.database().adopt(QStringLiteral("bench_host"));
-        {
-            korva::Query company(session);
-            company.setSqlText(session.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
-                                                                  {QStringLiteral(":empresa")}));
-            company.setParamDouble(QStringLiteral("empresa"), 1);
-            company.execSql();
-        }
+        korva::bench::openSession(session, url, seedScale);
         const QString printed = deviceFile(queue);
         QTemporaryDir tmp;
         const QString pdf = tmp.filePath(QStringLiteral("addressing.pdf"));

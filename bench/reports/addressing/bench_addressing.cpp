@@ -8,11 +8,10 @@
 // Usage: bench_addressing --url URL [--seed SCALE] [--pdf FILE] [--rounds N] [--first-page-only yes]
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB (the database must exist; --seed fills it).
 
+#include "BenchSession.h"
 #include "PaintFloor.h"
 #include "ProcessMemory.h"
 #include "Rounds.h"
-#include "host/Schema.h"
-#include "host/Seeder.h"
 #include "preview/ReportViewer.h"
 #include "preview/TF_Preview.h"
 #include "report/Document.h"
@@ -26,7 +25,6 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "session/hostdb/HostDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -204,25 +202,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        QSqlDatabase conn = korva::hostdb::openConnection(url, QStringLiteral("bench_host"));
-        if (seedScale > 0) {
-            QElapsedTimer s;
-            s.start();
-            korva::hostdb::installSchema(conn);
-            const auto stats = korva::hostdb::seed(conn, korva::hostdb::SeedOptions{seedScale});
-            std::printf("seeded scale %d in %.1f s: %lld addresses, %lld pallets, %lld labels\n", seedScale,
-                        double(s.elapsed()) / 1000, qlonglong(stats.addresses), qlonglong(stats.pallets),
-                        qlonglong(stats.labels));
-        }
         korva::Session session;
-        session.database().adopt(QStringLiteral("bench_host"));
-        {
-            korva::Query company(session);
-            company.setSqlText(session.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
-                                                                  {QStringLiteral(":empresa")}));
-            company.setParamDouble(QStringLiteral("empresa"), 1);
-            company.execSql();
-        }
+        korva::bench::openSession(session, url, seedScale);
 
         if (firstPageOnly) {
             firstPageRuns(session, 1); // warm-up, not measured

@@ -14,6 +14,7 @@
 //   URL: sqlite:DIR or postgresql://USER@HOST:PORT/DB of a seeded database.
 //   QT_QPA_PLATFORM=xcb under xvfb-run (with a window manager) gives the real-screen figure.
 
+#include "BenchSession.h"
 #include "Rounds.h"
 #include "core/TimingMarks.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
@@ -25,7 +26,6 @@
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
 #include "session/db/Query.h"
-#include "session/hostdb/HostDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -178,16 +178,8 @@ void printRun(int index, const Breakdown& b)
 
 int runClicks(const QString& url, int runs)
 {
-    QSqlDatabase conn = korva::hostdb::openConnection(url, QStringLiteral("bench_host"));
     korva::Session session;
-    session.database().adopt(QStringLiteral("bench_host"));
-    {
-        korva::Query company(session);
-        company.setSqlText(session.dialect().callProcedureSql(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"),
-                                                              {QStringLiteral(":empresa")}));
-        company.setParamDouble(QStringLiteral("empresa"), 1);
-        company.execSql();
-    }
+    korva::bench::openSession(session, url);
     TF_PesquisaGlobal5Report lookup(session);
     TF_REnderecamentoProduto screen(session, lookup);
     screen.show();
