@@ -22,9 +22,21 @@
 
 namespace korva {
 
-QString sqlErrorText(const QSqlError& error)
+namespace {
+// The server's text of a failure. Qt's PostgreSQL driver appends the SQLSTATE in parentheses, and
+// an empty "()" when there is none (a connection lost on the client's side): that says nothing.
+QString databaseText(const QSqlError& error)
 {
     QString text = error.databaseText().trimmed();
+    if (text.endsWith(QLatin1String("()")))
+        text = text.chopped(2).trimmed();
+    return text;
+}
+} // namespace
+
+QString sqlErrorText(const QSqlError& error)
+{
+    QString text = databaseText(error);
     if (text.isEmpty())
         text = error.text().trimmed();
     if (text.isEmpty())
@@ -41,7 +53,7 @@ DatabaseError statementFailure(const QSqlError& error, const QSqlDatabase& conne
 {
     if (!dialect.endsSession(error) && !dialect.serverConnectionLost(connection))
         return DatabaseError(sqlErrorText(error));
-    QString driverText = error.databaseText().trimmed();
+    QString driverText = databaseText(error);
     if (driverText.isEmpty())
         driverText = error.driverText().trimmed();
     const QString lost = lostServerText(language);

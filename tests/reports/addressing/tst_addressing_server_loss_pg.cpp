@@ -114,6 +114,18 @@ class AddressingServerLossTest : public QObject {
         m_session = korva::test::adoptedSession(kHost);
     }
 
+    // A case that failed half-way may have left the server halted and the session on a dead
+    // connection: the next case starts from a running server and a fresh hand-over.
+    void recoverAfterFailure()
+    {
+        cluster(QStringLiteral("resume"), m_clusterDir); // refused, harmlessly, when it is running
+        m_session.reset();
+        QSqlDatabase host = QSqlDatabase::database(kHost, false);
+        host.close();
+        if (host.open())
+            m_session = korva::test::adoptedSession(kHost);
+    }
+
     void renderSucceeds(const QString& pdf)
     {
         renderAddressingReportPdf(*m_session, 0, 0, pdf);
@@ -123,6 +135,11 @@ class AddressingServerLossTest : public QObject {
     }
 
 private slots:
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            recoverAfterFailure();
+    }
     void initTestCase()
     {
         KORVA_REQUIRE_POSTGRES();
@@ -177,6 +194,7 @@ private slots:
         m_session->setStatementHook(nullptr);
         QVERIFY2(clock.elapsed() < 60000, "the render did not give up on the lost server");
         QVERIFY2(failure.startsWith(korva::lostServerText(korva::Language::Portuguese)), qPrintable(failure));
+        QVERIFY2(!failure.endsWith(QLatin1String("()")), qPrintable(failure)); // no empty SQLSTATE
         QFile old(pdf);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("the previous report"));
