@@ -1,7 +1,7 @@
 // Query and database component, on SQLite (tst_query) and on PostgreSQL (tst_query_pg): parameter
 // binding, field access, lazy fetching and navigation on both (the statement rewriting itself, which
 // needs no database, is tst_statementrewriter's); on SQLite alone, dates kept
-// as text; on PostgreSQL alone, lower-case field names, casts next to parameters, statements run while
+// as text and rows read with SQLite's own calls exactly as Qt's driver reads them; on PostgreSQL alone, lower-case field names, casts next to parameters, statements run while
 // another query still has rows pending, kept and re-planned prepared statements, time stamps and the
 // dialect.
 #include "core/Errors.h"
@@ -11,7 +11,15 @@
 #include "session/db/Query.h"
 #include "support/ScratchSession.h"
 
+#include <QCoreApplication>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <ctime>
 
@@ -414,6 +422,167 @@ private slots:
         q.open();
         QVERIFY2(qAbs(q.field("Data").asDateTime().secsTo(QDateTime::currentDateTime())) < 5,
                  qPrintable(q.field("Data").asString()));
+    }
+
+    // On SQLite the module reads rows with SQLite's own calls rather than through Qt's driver: every
+    // column type, value and null must come out as the driver gives them, whatever the declaration.
+    void readsAsTheDriverReads_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::newRow("declared columns") << "SELECT * FROM typed ORDER BY k";
+        QTest::newRow("expressions") << "SELECT k + 1 AS i, k * 0.5 AS r, 'x' || k AS t, x'00ff' AS b, NULL AS n "
+                                        "FROM typed ORDER BY k";
+        QTest::newRow("first row null") << "SELECT n FROM typed ORDER BY k DESC";
+        QTest::newRow("no rows") << "SELECT k, k + 1 AS e FROM typed WHERE 0";
+        QTest::newRow("repeated and changing texts") << "SELECT a.s, b.s AS s2 FROM typed a, typed b ORDER BY a.k, b.k";
+    }
+
+    void readsAsTheDriverReads()
+    {
+        if (onPostgres())
+            QSKIP("SQLite's own calls: SQLite only");
+        QFETCH(QString, select);
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS typed (k INTEGER, i INT, d DOUBLE, dp DOUBLE PRECISION, "
+                            "nm NUMERIC(10,2), bo BOOLEAN, bl BLOB, s TEXT, v VARCHAR(20), big BIGINT, n, u)"));
+        exec(QStringLiteral("DELETE FROM typed"));
+        exec(QStringLiteral(
+            "INSERT INTO typed VALUES (1, 7, 1.25, 2.5, 3.75, 1, x'0102', 'ação', 'abc', 9007199254740993, NULL, 'x'), "
+            "(2, '8', 'texto', 4, '5.5', 0, 'não blob', '', 'abd', -1, 3, 4.5), "
+            "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'n', x'')"));
+
+        QSqlQuery driver(host->db());
+        driver.setForwardOnly(true);
+        QVERIFY2(driver.exec(select), qPrintable(driver.lastError().text()));
+        Query q(*session);
+        q.setSqlText(select);
+        q.open();
+        const QSqlRecord record = driver.record();
+        QCOMPARE(q.fieldCount(), record.count());
+        for (int c = 0; c < record.count(); ++c) {
+            QCOMPARE(q.fieldName(c), record.fieldName(c));
+            QCOMPARE(int(q.fieldType(c)), record.field(c).metaType().id());
+        }
+        int rows = 0;
+        for (; driver.next(); ++rows, q.next()) {
+            QVERIFY(!q.eof());
+            for (int c = 0; c < record.count(); ++c) {
+                const QVariant expected = driver.value(c);
+                const QVariant actual = q.valueAt(q.recNo(), c);
+                const QByteArray where = QByteArray::number(rows) + ":" + record.fieldName(c).toUtf8();
+                if (expected.isNull()) {
+                    QVERIFY2(!actual.isValid(), where.constData());
+                    continue;
+                }
+                QVERIFY2(actual.metaType() == expected.metaType(), where.constData());
+                QVERIFY2(actual == expected, where.constData());
+            }
+        }
+        QVERIFY(q.eof());
+        QCOMPARE(q.fetchedRowCount(), rows);
+    }
+
+    void bindsAsTheDriverBinds_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("int") << QVariant(-7);
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("double") << QVariant(2.5);
+        QTest::newRow("long long") << QVariant(qlonglong(1) << 53);
+        QTest::newRow("unsigned") << QVariant(4000000000u);
+        QTest::newRow("text") << QVariant(QStringLiteral("ação 'x'"));
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("null text") << QVariant(QString());
+        QTest::newRow("bytes") << QVariant(QByteArray("\0a\xff", 3));
+        QTest::newRow("date") << QVariant(QDate(2026, 12, 18));
+        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 12, 18), QTime(9, 5, 7, 12)));
+        QTest::newRow("time") << QVariant(QTime(23, 59, 58));
+        QTest::newRow("invalid date") << QVariant(QDate());
+        QTest::newRow("null") << QVariant();
+    }
+
+    void bindsAsTheDriverBinds()
+    {
+        if (onPostgres())
+            QSKIP("SQLite's own calls: SQLite only");
+        QFETCH(QVariant, value);
+        QSqlQuery driver(host->db());
+        QVERIFY(driver.prepare(QStringLiteral("SELECT typeof(?), ?")));
+        driver.addBindValue(value);
+        driver.addBindValue(value);
+        QVERIFY2(driver.exec() && driver.next(), qPrintable(driver.lastError().text()));
+        Query q(*session);
+        q.setSqlText(QStringLiteral("SELECT typeof(:v) AS t, :v AS v"));
+        q.setParam(QStringLiteral("v"), value);
+        q.open();
+        QCOMPARE(q.field("t").asString(), driver.value(0).toString());
+        QCOMPARE(q.field("v").value(), driver.value(1).isNull() ? QVariant() : driver.value(1));
+    }
+
+    void sqliteFailuresAreNamedAndLetGo()
+    {
+        if (onPostgres())
+            QSKIP("SQLite's own calls: SQLite only");
+        // A failure on a later row is a failure, never the end of the rows.
+        Query q(*session);
+        q.setSqlText(QStringLiteral("SELECT abs(x) AS a FROM (SELECT 1 AS x UNION ALL SELECT 2 "
+                                    "UNION ALL SELECT -9223372036854775807 - 1)"));
+        q.open();
+        q.next();
+        QCOMPARE(q.field("a").asInteger(), 2);
+        try {
+            q.next();
+            QFAIL("the failing row was taken for the end");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("integer overflow")), qPrintable(e.message()));
+        }
+        q.close();
+
+        // Two statements in one text are refused, and neither runs.
+        q.setSqlText(QStringLiteral("INSERT INTO t (id) VALUES (99); DELETE FROM t"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.execSql());
+        Query count(*session);
+        count.setSqlText(QStringLiteral("SELECT COUNT(*) AS n, SUM(id = 99) AS mine FROM t"));
+        count.open();
+        QCOMPARE(count.field("n").asInteger(), 3);
+        QCOMPARE(count.field("mine").asInteger(), 0);
+        count.close();
+
+        // A statement is kept for the next run only until the event loop runs with its rows read or
+        // dropped: then the host can close its connection (SQLite refuses while a statement is compiled
+        // on it), and a statement still being read stays.
+        const auto pending = [this] {
+            int n = 0;
+            const QVariant handle = host->db().driver()->handle();
+            sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+            for (sqlite3_stmt* s = sqlite3_next_stmt(connection, nullptr); s; s = sqlite3_next_stmt(connection, s)) {
+                if (QByteArray(sqlite3_sql(s)).contains("probe"))
+                    ++n;
+            }
+            return n;
+        };
+        Query probe(*session);
+        probe.setSqlText(QStringLiteral("SELECT id, 'probe' AS p FROM t WHERE id >= :from ORDER BY id"));
+        probe.setParamDouble(QStringLiteral("from"), 1);
+        probe.open();
+        QCoreApplication::processEvents();
+        QCOMPARE(pending(), 1); // rows still to read
+        probe.last();
+        QVERIFY(probe.isOpen());
+        QCOMPARE(pending(), 1); // kept for another run
+        probe.setParamDouble(QStringLiteral("from"), 3);
+        probe.open(); // reused, with the new value
+        QCOMPARE(probe.field("id").asInteger(), 3);
+        probe.next();
+        QVERIFY(probe.eof());
+        QCoreApplication::processEvents();
+        QCOMPARE(pending(), 0); // read to the end, still open
+        QVERIFY(probe.isOpen());
+        probe.setParamDouble(QStringLiteral("from"), 1);
+        probe.open();
+        QCOMPARE(probe.field("id").asInteger(), 1);
+        probe.close();
+        QCoreApplication::processEvents();
+        QCOMPARE(pending(), 0); // closed early
     }
 
     void dialectCallsAndErrors()

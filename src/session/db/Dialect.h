@@ -1,13 +1,16 @@
 #pragma once
 
+#include "session/db/NativeStatement.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QSqlDatabase;
 class QSqlDriver;
 class QSqlError;
-class QSqlQuery;
 class QVariant;
 
 namespace korva {
@@ -82,11 +85,9 @@ public:
 
     // --- Reading a result
 
-    // A column's name where the driver reports it wrongly; a null QString where the driver's stands.
-    virtual QString columnName(const QSqlQuery& query, int column) const = 0;
-    // The type a column was declared with where the driver reports another (a date kept as text);
-    // QMetaType::UnknownType where the driver's stands.
-    virtual QMetaType::Type declaredColumnType(const QSqlQuery& query, int column) const = 0;
+    // A statement on the connection run on the database library's own interface, where that reads rows
+    // faster than the driver and gives the same values; nullptr where the driver is used.
+    virtual std::unique_ptr<NativeStatement> nativeStatement(const QSqlDatabase& connection) const = 0;
 
     // --- Failures
 

@@ -30,8 +30,8 @@ public:
     bool canStopStatement(const QSqlDatabase& connection) const override;
     void stopStatement(const QSqlDatabase& connection) const override;
 
-    QString columnName(const QSqlQuery&, int) const override { return {}; }
-    QMetaType::Type declaredColumnType(const QSqlQuery&, int) const override { return QMetaType::UnknownType; }
+    // Rows come through the driver, read row by row as the server sends them.
+    std::unique_ptr<NativeStatement> nativeStatement(const QSqlDatabase&) const override { return nullptr; }
 
     bool endsSession(const QSqlError& error) const override;
     bool serverConnectionLost(const QSqlDatabase& connection) const override;

@@ -6,6 +6,7 @@
 #include "session/Session.h"
 #include "session/db/Database.h"
 #include "session/db/Dialect.h"
+#include "session/db/NativeStatement.h"
 #include "session/db/SqlErrorText.h"
 #include "session/db/StatementRewriter.h"
 
@@ -16,6 +17,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <climits>
 #include <cmath>
@@ -323,7 +325,7 @@ void Query::bindTo(Database* db)
     db->registerDataSet(this);
 }
 
-QSqlQuery& Query::run()
+void Query::run()
 {
     Database* db = database();
     if (const Session::StatementHook& hook = m_session.statementHook())
@@ -344,6 +346,18 @@ QSqlQuery& Query::run()
     }
     m_mayCancel = m_stopOnClose && dialect.canStopStatement(connection);
 
+    if (m_native && m_nativeText == statement.text && m_native->preparedOn(connection)) {
+        runNative(connection, dialect, statement);
+        return;
+    }
+    if (std::unique_ptr<NativeStatement> native = dialect.nativeStatement(connection)) {
+        m_native = std::move(native);
+        m_nativeText.clear();
+        runNative(connection, dialect, statement);
+        return;
+    }
+    m_native.reset();
+
     if (statement.names.isEmpty()) {
         // Nothing to bind: sent as it is. (PostgreSQL cannot prepare utility statements such as SET ROLE.)
         if (!m_query || m_preparedConnection != connection.connectionName()) {
@@ -360,11 +374,13 @@ QSqlQuery& Query::run()
             m_query->finish();
             throw failure;
         }
-        return *m_query;
+        return;
     }
 
-    if (dialect.writesValuesIntoStatements())
-        return executePrepared(connection, dialect, statement);
+    if (dialect.writesValuesIntoStatements()) {
+        executePrepared(connection, dialect, statement);
+        return;
+    }
 
     if (!m_query || m_preparedText != statement.text || m_preparedConnection != connection.connectionName()) {
         m_query.reset();
@@ -392,7 +408,53 @@ QSqlQuery& Query::run()
         m_query->finish();
         throw failure;
     }
-    return *m_query;
+}
+
+void Query::runNative(const QSqlDatabase& connection, const Dialect& dialect, const RewrittenStatement& statement)
+{
+    m_query.reset();
+    m_preparedText.clear();
+    m_preparedNames.clear();
+    m_preparedConnection = connection.connectionName();
+    m_dialect = &dialect;
+    const auto failure = [&] {
+        const DatabaseError error = statementFailure(m_native->lastError(), connection, dialect, m_session.language());
+        m_native.reset();
+        return error;
+    };
+    if (m_nativeText.isNull()) {
+        if (!m_native->prepare(statement.text))
+            throw failure();
+        m_nativeText = statement.text;
+    } else {
+        m_native->rewind();
+    }
+    for (int i = 0; i < statement.names.size(); ++i) {
+        const QVariant value = m_params.value(statement.names.at(i));
+        dialect.requireBindable(value);
+        if (!m_native->bind(i, value))
+            throw failure();
+    }
+    if (!m_native->execute())
+        throw failure();
+    m_nativeRowPending = m_native->atRow();
+    if (!m_nativeRowPending)
+        releaseNativeWhenIdle();
+}
+
+void Query::releaseNativeWhenIdle()
+{
+    // Compiled once for a statement run again and again (a detail query per master row), and let go
+    // as soon as the event loop runs: the host may close its connection only then, and SQLite would
+    // refuse to close it with the statement still there.
+    if (m_nativeReleaseQueued)
+        return;
+    m_nativeReleaseQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_nativeReleaseQueued = false;
+        if (!m_open || m_done)
+            m_native.reset();
+    });
 }
 
 QSqlQuery& Query::executePrepared(const QSqlDatabase& connection, const Dialect& dialect,
@@ -464,23 +526,28 @@ void Query::deallocateStatement()
 void Query::open()
 {
     close();
-    QSqlQuery& query = run();
+    run();
 
     m_fieldNames.clear();
     m_labels.clear();
     m_fieldTypes.clear();
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = m_dialect->columnName(query, i);
-        m_fieldNames.push_back(name.isNull() ? record.fieldName(i) : name);
-        m_labels.push_back(QString());
-        const QMetaType::Type declared = m_dialect->declaredColumnType(query, i);
-        m_fieldTypes.push_back(declared != QMetaType::UnknownType ? declared
-                                                                  : QMetaType::Type(record.field(i).metaType().id()));
+    if (m_native) {
+        for (int i = 0; i < m_native->columnCount(); ++i) {
+            m_fieldNames.push_back(m_native->columnName(i));
+            m_labels.push_back(QString());
+            m_fieldTypes.push_back(m_native->columnType(i));
+        }
+    } else {
+        const QSqlRecord record = m_query->record();
+        for (int i = 0; i < record.count(); ++i) {
+            m_fieldNames.push_back(record.fieldName(i));
+            m_labels.push_back(QString());
+            m_fieldTypes.push_back(QMetaType::Type(record.field(i).metaType().id()));
+        }
     }
     m_rows.clear();
     m_base = 0;
-    m_done = !query.isSelect();
+    m_done = m_native ? !m_native->isSelect() : !m_query->isSelect();
     m_open = true;
     try {
         fetchRow();
@@ -497,8 +564,13 @@ void Query::open()
 void Query::execSql()
 {
     close();
-    QSqlQuery& query = run();
-    query.finish();
+    run();
+    if (m_native) {
+        m_native->rewind();
+        releaseNativeWhenIdle();
+    }
+    if (m_query)
+        m_query->finish();
 }
 
 void Query::close()
@@ -507,6 +579,11 @@ void Query::close()
     if (m_open && !m_done && m_mayCancel)
         m_dialect->stopStatement(QSqlDatabase::database(m_preparedConnection, false));
     m_mayCancel = false;
+    if (m_native) {
+        m_native->rewind();
+        releaseNativeWhenIdle();
+    }
+    m_nativeRowPending = false;
     if (m_query)
         m_query->finish();
     m_open = false;
@@ -531,6 +608,7 @@ void Query::releaseStatement()
     if (m_query && !m_preparedText.isEmpty() && m_boundDatabase)
         m_boundDatabase->beforeStatement(this);
     deallocateStatement();
+    m_native.reset();
     m_query.reset();
     m_preparedText.clear();
     m_preparedConnection.clear();
@@ -543,7 +621,36 @@ void Query::releaseStatement()
 
 bool Query::fetchRow()
 {
-    if (m_done || !m_query)
+    if (m_done)
+        return false;
+    const int count = fieldCount();
+    if (m_native) {
+        if (!m_nativeRowPending && !m_native->next()) {
+            m_done = true;
+            const QSqlError error = m_native->lastError();
+            if (error.isValid()) {
+                m_native.reset();
+                const QSqlDatabase connection = QSqlDatabase::database(m_preparedConnection, false);
+                throw statementFailure(error, connection, *m_dialect, m_session.language());
+            }
+            releaseNativeWhenIdle();
+            return false;
+        }
+        m_nativeRowPending = false;
+        std::vector<QVariant> row = std::move(m_spareRow);
+        row.clear();
+        row.reserve(size_t(count));
+        m_native->readRow(row);
+        for (int i = 0; i < count; ++i) {
+            const QMetaType::Type type = m_fieldTypes[size_t(i)];
+            if ((type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime)
+                && row[size_t(i)].isValid())
+                row[size_t(i)] = kept(std::move(row[size_t(i)]), i);
+        }
+        m_rows.push_back(std::move(row));
+        return true;
+    }
+    if (!m_query)
         return false;
     if (!m_query->next()) {
         m_done = true;
@@ -556,26 +663,29 @@ bool Query::fetchRow()
             throw statementFailure(error, connection, *m_dialect, m_session.language());
         return false;
     }
-    const int count = fieldCount();
     // A unidirectional walk hands back the row it left, so a long result reuses one allocation.
     std::vector<QVariant> row = std::move(m_spareRow);
     row.clear();
     row.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         QVariant value = m_query->value(i);
-        if (value.isNull()) {
+        if (value.isNull())
             row.emplace_back();
-            continue;
-        }
-        // A date or time column whose value came as text (the embedded database) holds one all the same.
-        const QMetaType::Type type = m_fieldTypes[size_t(i)];
-        if ((type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime)
-            && value.metaType().id() == QMetaType::QString)
-            value = dateFromText(value, type);
-        row.push_back(std::move(value));
+        else
+            row.push_back(kept(std::move(value), i));
     }
     m_rows.push_back(std::move(row));
     return true;
+}
+
+QVariant Query::kept(QVariant value, int column) const
+{
+    // A date or time column whose value came as text (the embedded database) holds one all the same.
+    const QMetaType::Type type = m_fieldTypes[size_t(column)];
+    if ((type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime)
+        && value.metaType().id() == QMetaType::QString)
+        return dateFromText(value, type);
+    return value;
 }
 
 bool Query::canFetchMore() const

@@ -23,6 +23,7 @@ namespace korva {
 class Database;
 class DatabaseError;
 class Dialect;
+class NativeStatement;
 class Query;
 class Session;
 struct RewrittenStatement;
@@ -156,7 +157,14 @@ private:
     friend class Field;
     QVariant currentValue(int index) const;
     bool fetchRow();
-    QSqlQuery& run(); // resolves, prepares (or reuses), binds and executes; throws DatabaseError
+    // Resolves, prepares (or reuses), binds and executes, natively where the dialect can (m_native),
+    // else through the driver (m_query); throws DatabaseError.
+    void run();
+    void runNative(const QSqlDatabase& connection, const Dialect& dialect, const RewrittenStatement& statement);
+    void releaseNativeWhenIdle();
+    // A value as kept: a date or time column's value that came as text (the embedded database) turned
+    // into one.
+    QVariant kept(QVariant value, int column) const;
     // Prepares and executes as SQL, the values written in by the dialect.
     QSqlQuery& executePrepared(const QSqlDatabase& connection, const Dialect& dialect,
                                const RewrittenStatement& statement);
@@ -168,6 +176,10 @@ private:
     QStringList m_sql;
     QHash<QString, QVariant> m_params;
     std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<NativeStatement> m_native; // until the event loop runs with its rows read or dropped
+    QString m_nativeText;                      // what m_native compiled; null before
+    bool m_nativeRowPending = false;           // its current row is not kept yet
+    bool m_nativeReleaseQueued = false;
     QPointer<Database> m_boundDatabase;
     QString m_preparedText;
     QString m_preparedConnection;

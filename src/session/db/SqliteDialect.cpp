@@ -1,26 +1,9 @@
 #include "session/db/SqliteDialect.h"
 
+#include "session/db/SqliteStatement.h"
 #include "session/db/StatementRewriter.h"
 
-#include <QSqlQuery>
-#include <QSqlResult>
-
-#include <sqlite3.h>
-
 namespace korva {
-
-namespace {
-
-// The statement behind a result of the SQLite driver; nullptr for a result of another driver.
-sqlite3_stmt* statementOf(const QSqlQuery& query)
-{
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt* const*>(handle.constData());
-}
-
-} // namespace
 
 QString SqliteDialect::name() const
 {
@@ -72,32 +55,9 @@ void SqliteDialect::requireBindable(const QVariant& value) const
         requireStatementText(value.toString());
 }
 
-QString SqliteDialect::columnName(const QSqlQuery& query, int column) const
+std::unique_ptr<NativeStatement> SqliteDialect::nativeStatement(const QSqlDatabase& connection) const
 {
-    // The driver drops every double quote from the names it reports, so a column titled x"y would be
-    // ordered by (and searched in) "xy", which SQLite takes for a text constant when no column has
-    // that name.
-    sqlite3_stmt* statement = statementOf(query);
-    const void* name = statement ? sqlite3_column_name16(statement, column) : nullptr;
-    return name ? QString::fromUtf16(static_cast<const char16_t*>(name)) : QString();
-}
-
-QMetaType::Type SqliteDialect::declaredColumnType(const QSqlQuery& query, int column) const
-{
-    // Dates and times are kept as text and the driver reports such a column as text. A column declared
-    // as a date, a timestamp or a time is read as one, as the server database returns it.
-    sqlite3_stmt* statement = statementOf(query);
-    const char* declared = statement ? sqlite3_column_decltype(statement, column) : nullptr;
-    if (!declared)
-        return QMetaType::UnknownType;
-    const QByteArray type = QByteArray(declared).trimmed().toUpper();
-    if (type == "DATE")
-        return QMetaType::QDate;
-    if (type.startsWith("TIMESTAMP") || type == "DATETIME")
-        return QMetaType::QDateTime;
-    if (type == "TIME")
-        return QMetaType::QTime;
-    return QMetaType::UnknownType;
+    return std::make_unique<SqliteStatement>(SqliteStatement::connectionHandle(connection));
 }
 
 } // namespace korva

@@ -30,8 +30,9 @@ public:
     bool canStopStatement(const QSqlDatabase&) const override { return false; }
     void stopStatement(const QSqlDatabase&) const override {}
 
-    QString columnName(const QSqlQuery& query, int column) const override;
-    QMetaType::Type declaredColumnType(const QSqlQuery& query, int column) const override;
+    // Every statement: the driver copies each row into a cache of its own and converts every text to
+    // UTF-16 inside SQLite first.
+    std::unique_ptr<NativeStatement> nativeStatement(const QSqlDatabase& connection) const override;
 
     // A file has no server to lose.
     bool endsSession(const QSqlError&) const override { return false; }
