@@ -377,7 +377,7 @@ void LayoutRun::Impl::addText(Block& out, const Element& e, const QString& text,
     std::uint32_t id = doc.internText(text);
     double width = measurer.widthMm(font, id);
     if (!autoSize && width > e.widthMm() + 0.01) {
-        const QString cut = measurer.fitPrefix(font, text, e.widthMm());
+        const QString cut = measurer.fitPrefix(font, id, e.widthMm());
         if (cut.isEmpty())
             return;
         id = doc.internText(cut);

@@ -109,6 +109,19 @@ QString TextMeasurer::fitPrefix(std::uint16_t font, const QString& text, double 
     return text.left(lo);
 }
 
+QString TextMeasurer::fitPrefix(std::uint16_t font, std::uint32_t textId, double width)
+{
+    const FitKey key{(quint64(font) << 32) | textId, width};
+    auto it = m_fitCache.constFind(key);
+    if (it != m_fitCache.constEnd())
+        return *it;
+    QString cut = fitPrefix(font, m_document.text(textId), width);
+    if (m_fitCache.size() >= kMaxCachedWidths)
+        m_fitCache.clear();
+    m_fitCache.insert(key, cut);
+    return cut;
+}
+
 QStringList TextMeasurer::wrap(std::uint16_t font, const QString& text, double width)
 {
     QStringList lines;

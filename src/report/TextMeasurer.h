@@ -37,6 +37,8 @@ public:
     static QFont measuringFont(const FontSpec& spec) { return makeQFont(spec, spec.pointSize); }
     // The longest prefix of text that fits in widthMm (whole characters).
     QString fitPrefix(std::uint16_t font, const QString& text, double widthMm);
+    // The same for a text of the document, remembered: a long product name is cut on row after row.
+    QString fitPrefix(std::uint16_t font, std::uint32_t textId, double widthMm);
     // Word-wraps text into lines no wider than widthMm; words wider than a line are cut.
     QStringList wrap(std::uint16_t font, const QString& text, double widthMm);
 
@@ -53,6 +55,13 @@ private:
     QImage m_device; // gives QFontMetricsF its 1200 dpi
     std::vector<FontMetrics> m_fonts;
     QHash<quint64, double> m_widthCache;
+    struct FitKey {
+        quint64 fontAndText;
+        double width;
+        bool operator==(const FitKey&) const = default;
+    };
+    friend size_t qHash(const FitKey& key, size_t seed) { return qHashMulti(seed, key.fontAndText, key.width); }
+    QHash<FitKey, QString> m_fitCache;
 };
 
 } // namespace korva::report

@@ -58,7 +58,9 @@ QStringList masterStatement()
 // The address list EN is outer-joined to the stock rows X1 on the address search code (BUSCA) alone,
 // as the host's own reports do: when two addresses of a chamber share a search code, each of them
 // takes the stock rows (and the description) of both. Empty texts count as missing, as they do on
-// the host's Oracle database, so a stocked row without a product shows EN's "-". The parameters come
+// the host's Oracle database, so a stocked row without a product shows EN's "-" (written as CASE
+// rather than COALESCE(NULLIF(...)): SQLite runs NULLIF as a function call that copies its text, on
+// every row). The parameters come
 // from the master row's integer codes; comparing integers with integers keeps the indexes usable.
 // Duplicates of either stock branch are removed once, by the outer grouping on all five columns; the
 // grouping lists its columns in the order of the sort, so one sort serves both.
@@ -71,14 +73,14 @@ QStringList detailStatement()
         QStringLiteral("       X2.DESCRICAO_ENDERECO,"),
         QStringLiteral("       X2.DESCRICAO_PRODUTO"),
         QStringLiteral("  FROM (SELECT COALESCE(X1.CODIGO_CAMARA, EN.CODIGO_CAMARA) CODIGO_CAMARA,"),
-        QStringLiteral(
-            "               COALESCE(NULLIF(X1.DESCRICAO_CAMARA, ''), EN.DESCRICAO_CAMARA) DESCRICAO_CAMARA,"),
-        QStringLiteral("               COALESCE(NULLIF(X1.CODIGO_ENDERECAMENTO, ''), EN.CODIGO_ENDERECAMENTO) "
-                       "CODIGO_ENDERECAMENTO,"),
-        QStringLiteral(
-            "               COALESCE(NULLIF(X1.DESCRICAO_ENDERECO, ''), EN.DESCRICAO_ENDERECO) DESCRICAO_ENDERECO,"),
-        QStringLiteral(
-            "               COALESCE(NULLIF(X1.DESCRICAO_PRODUTO, ''), EN.DESCRICAO_PRODUTO) DESCRICAO_PRODUTO"),
+        QStringLiteral("               CASE WHEN X1.DESCRICAO_CAMARA <> '' THEN X1.DESCRICAO_CAMARA"),
+        QStringLiteral("                    ELSE EN.DESCRICAO_CAMARA END DESCRICAO_CAMARA,"),
+        QStringLiteral("               CASE WHEN X1.CODIGO_ENDERECAMENTO <> '' THEN X1.CODIGO_ENDERECAMENTO"),
+        QStringLiteral("                    ELSE EN.CODIGO_ENDERECAMENTO END CODIGO_ENDERECAMENTO,"),
+        QStringLiteral("               CASE WHEN X1.DESCRICAO_ENDERECO <> '' THEN X1.DESCRICAO_ENDERECO"),
+        QStringLiteral("                    ELSE EN.DESCRICAO_ENDERECO END DESCRICAO_ENDERECO,"),
+        QStringLiteral("               CASE WHEN X1.DESCRICAO_PRODUTO <> '' THEN X1.DESCRICAO_PRODUTO"),
+        QStringLiteral("                    ELSE EN.DESCRICAO_PRODUTO END DESCRICAO_PRODUTO"),
         QStringLiteral("          FROM (SELECT CA.CODIGO_CAMARA, -- every active address of the warehouse and chamber"),
         QStringLiteral("                       CA.DESCRICAO DESCRICAO_CAMARA,"),
         QStringLiteral("                       EA.BUSCA CODIGO_ENDERECAMENTO,"),
