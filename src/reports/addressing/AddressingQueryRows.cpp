@@ -20,6 +20,8 @@ AddressingQueryRows::AddressingQueryRows(korva::Session& session, QObject* paren
     Q_SubRelatorio->setSql(korva::addressing::detailStatement());
     // Chambers range from a handful of addresses to thousands: each pair gets a plan for its own size.
     Q_SubRelatorio->setPlanEachOpen(true);
+    // The report reads a pair's rows once, front to back: none is kept behind the current one.
+    Q_SubRelatorio->setUnidirectional(true);
 
     if (session.dialect().joinsLaterally()) {
         m_detailStream = new korva::Query(session, this);

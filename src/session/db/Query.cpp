@@ -180,6 +180,10 @@ QVariant Field::value() const
 
 QString Field::asString() const
 {
+    // Text, the common case (every report field), read without copying the value first.
+    const QVariant& kept = m_query->currentValueRef(m_index);
+    if (kept.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString*>(kept.constData());
     const QVariant v = value();
     if (!v.isValid())
         return {};

@@ -64,8 +64,7 @@ bool isNullValue(const QVariant& value)
 
 int bindText(sqlite3_stmt* statement, int marker, const QString& text)
 {
-    return sqlite3_bind_text16(statement, marker, text.utf16(), int(text.size() * sizeof(char16_t)),
-                               SQLITE_TRANSIENT);
+    return sqlite3_bind_text16(statement, marker, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -78,7 +77,8 @@ sqlite3* SqliteStatement::connectionHandle(const QSqlDatabase& connection)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-SqliteStatement::SqliteStatement(sqlite3* connection) : m_db(connection) {}
+SqliteStatement::SqliteStatement(sqlite3* connection) : m_db(connection)
+{}
 
 SqliteStatement::~SqliteStatement()
 {
