@@ -58,6 +58,7 @@ void dbFloor(korva::Session& session, int& masterRows, long& detailRows)
     korva::Query detail(session);
     detail.setSql(korva::addressing::detailStatement());
     detail.setPlanEachOpen(true); // as the report's detail query
+    detail.setUnidirectional(true);
     masterRows = 0;
     detailRows = 0;
     qsizetype chars = 0;
