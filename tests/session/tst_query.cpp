@@ -583,6 +583,21 @@ private slots:
         probe.close();
         QCoreApplication::processEvents();
         QCOMPARE(pending(), 0); // closed early
+
+        // A kept statement whose table changed meanwhile gives the table's columns as they are now.
+        exec(QStringLiteral("CREATE TABLE grows (a INTEGER)"));
+        exec(QStringLiteral("INSERT INTO grows VALUES (1)"));
+        Query grows(*session);
+        grows.setSqlText(QStringLiteral("SELECT * FROM grows"));
+        grows.open();
+        QCOMPARE(grows.fieldCount(), 1);
+        grows.close();
+        exec(QStringLiteral("ALTER TABLE grows ADD COLUMN b TEXT DEFAULT 'novo'"));
+        grows.open();
+        QCOMPARE(grows.fieldCount(), 2);
+        QCOMPARE(grows.field("b").asString(), QStringLiteral("novo"));
+        grows.releaseStatement();
+        exec(QStringLiteral("DROP TABLE grows"));
     }
 
     void dialectCallsAndErrors()

@@ -230,7 +230,9 @@ bool SqliteStatement::execute()
 
 void SqliteStatement::learnColumns(bool haveRow)
 {
-    // Read now: the statement is finalized at its last row.
+    // Read at every run: SQLite compiles a kept statement again when the schema changed since, and its
+    // columns may have changed with it.
+    m_columnCount = sqlite3_column_count(m_stmt);
     m_names.resize(size_t(m_columnCount));
     m_types.resize(size_t(m_columnCount));
     m_lastTexts.assign(size_t(m_columnCount), LastText());
