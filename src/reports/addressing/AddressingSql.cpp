@@ -60,8 +60,8 @@ QStringList masterStatement()
 // takes the stock rows (and the description) of both. Empty texts count as missing, as they do on
 // the host's Oracle database, so a stocked row without a product shows EN's "-" (written as CASE
 // rather than COALESCE(NULLIF(...)): SQLite runs NULLIF as a function call that copies its text, on
-// every row). The parameters come
-// from the master row's integer codes; comparing integers with integers keeps the indexes usable.
+// every row). The parameters come from the master row's integer codes; comparing integers with
+// integers keeps the indexes usable.
 // Duplicates of either stock branch are removed once, by the outer grouping on all five columns; the
 // grouping lists its columns in the order of the sort, so one sort serves both.
 QStringList detailStatement()

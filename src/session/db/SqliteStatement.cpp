@@ -129,8 +129,7 @@ bool SqliteStatement::prepare(const QString& text)
                             QString::number(SQLITE_MISUSE));
         return false;
     }
-    if (m_stmt)
-        m_columnCount = sqlite3_column_count(m_stmt);
+    m_columnCount = m_stmt ? sqlite3_column_count(m_stmt) : 0; // learnColumns() reads it again at each run
     return true;
 }
 
