@@ -2,8 +2,10 @@
 // session, all warehouses and chambers, the preview opened by the button as a user opens it. Where
 // the time goes comes from the module's timing marks: each phase ends at a named instant (handler
 // reached, master query open, preview built and shown, page 1 laid out, painted), and spans inside a
-// phase (the detail query, font loads, shaping) are given beside it. Each phase has its wall time
-// and the CPU time of the window's thread.
+// phase (the detail query, font loads, shaping) are given beside it. Each phase has its wall time,
+// the CPU time of the window's thread and that thread's page faults (memory touched for the first
+// time: a new window's image, the database's page cache), whose price per page varies widely between
+// machines and is largest in virtual machines.
 //
 // Each process clicks --runs times: the first click is cold (the report fonts not loaded yet, the
 // statements not yet run in this process), the others warm. With --fresh K the program starts K
@@ -43,6 +45,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 using korva::timing::Edge;
@@ -52,6 +56,7 @@ struct Event {
     Edge edge;
     qint64 ns;
     double cpuMs; // of the thread that reached the mark: the window's
+    long faults;  // page faults of that thread so far (minor: memory touched for the first time)
 };
 
 // CPU time of the calling thread. The process's would count the window system's event thread,
@@ -63,6 +68,15 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// Page faults of the calling thread: memory a phase touches for the first time (a new window's
+// image, the database's page cache) costs a fault per page, whose price depends on the machine.
+long threadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // The marks of the click being timed; nothing is recorded between clicks.
 QElapsedTimer g_clock;
 std::vector<Event>* g_events = nullptr;
@@ -70,7 +84,7 @@ std::vector<Event>* g_events = nullptr;
 void record(const char* name, Edge edge)
 {
     if (g_events)
-        g_events->push_back({name, edge, g_clock.nsecsElapsed(), threadCpuMs()});
+        g_events->push_back({name, edge, g_clock.nsecsElapsed(), threadCpuMs(), threadFaults()});
 }
 
 // One click's breakdown: phases in the order they ended, each named by the mark that ends it (wall
@@ -81,6 +95,7 @@ struct Row {
     std::string name;
     double wallMs = 0;
     double cpuMs = 0;
+    double faults = 0;
 };
 using Breakdown = std::vector<Row>;
 
@@ -93,6 +108,8 @@ Breakdown breakdownOf(const std::vector<Event>& events)
     qint64 phaseStart = 0;
     const double cpuStart = events.empty() ? 0 : events.front().cpuMs;
     double phaseCpuStart = cpuStart;
+    const long faultStart = events.empty() ? 0 : events.front().faults;
+    long phaseFaultStart = faultStart;
     bool laidOut = false;
     Row totalToPaint;
     for (const Event& e : events) {
@@ -113,18 +130,22 @@ Breakdown breakdownOf(const std::vector<Event>& events)
                 continue;
             seen[name] = true;
             laidOut = laidOut || name == "page 1 laid out";
-            out.push_back({name, double(e.ns - phaseStart) / 1e6, e.cpuMs - phaseCpuStart});
+            out.push_back(
+                {name, double(e.ns - phaseStart) / 1e6, e.cpuMs - phaseCpuStart, double(e.faults - phaseFaultStart)});
             for (const auto& [span, total] : spanIn)
-                out.push_back({name + "|  of which " + span + " x" + std::to_string(total.second), total.first, 0});
+                out.push_back({name + "|  of which " + span + " x" + std::to_string(total.second), total.first, 0, 0});
             spanIn.clear();
             phaseStart = e.ns;
             phaseCpuStart = e.cpuMs;
+            phaseFaultStart = e.faults;
             if (name == "page painted")
-                totalToPaint = {name, double(e.ns) / 1e6, e.cpuMs - cpuStart};
+                totalToPaint = {name, double(e.ns) / 1e6, e.cpuMs - cpuStart, double(e.faults - faultStart)};
         }
     }
-    out.push_back({"TOTAL to page 1 painted", totalToPaint.wallMs, totalToPaint.cpuMs});
-    out.push_back({"TOTAL to shown", double(phaseStart) / 1e6, phaseCpuStart - cpuStart});
+    out.push_back(totalToPaint);
+    out.back().name = "TOTAL to page 1 painted";
+    out.push_back(
+        {"TOTAL to shown", double(phaseStart) / 1e6, phaseCpuStart - cpuStart, double(phaseFaultStart - faultStart)});
     return out;
 }
 
@@ -172,7 +193,7 @@ void printRun(int index, const Breakdown& b)
 {
     std::printf("RUN %d", index);
     for (const Row& r : b)
-        std::printf("\t%s=%.3f/%.3f", r.name.c_str(), r.wallMs, r.cpuMs);
+        std::printf("\t%s=%.3f/%.3f/%.0f", r.name.c_str(), r.wallMs, r.cpuMs, r.faults);
     std::printf("\n");
 }
 
@@ -204,12 +225,14 @@ struct Table {
     std::vector<std::string> order;
     std::map<std::string, std::vector<double>> wall;
     std::map<std::string, std::vector<double>> cpu;
-    void add(const std::string& name, double wallMs, double cpuMs)
+    std::map<std::string, std::vector<double>> faults;
+    void add(const std::string& name, double wallMs, double cpuMs, double faultCount)
     {
         if (!wall.count(name))
             order.push_back(name);
         wall[name].push_back(wallMs);
         cpu[name].push_back(cpuMs);
+        faults[name].push_back(faultCount);
     }
 };
 
@@ -223,14 +246,15 @@ void parseRuns(const QByteArray& output, Table& cold, Table& warm)
         for (qsizetype i = 1; i < fields.size(); ++i) {
             const qsizetype eq = fields[i].lastIndexOf('=');
             const QList<QByteArray> times = fields[i].mid(eq + 1).split('/');
-            table.add(fields[i].left(eq).toStdString(), times.value(0).toDouble(), times.value(1).toDouble());
+            table.add(fields[i].left(eq).toStdString(), times.value(0).toDouble(), times.value(1).toDouble(),
+                      times.value(2).toDouble());
         }
     }
 }
 
 void printTables(const char* title, const std::vector<std::pair<QString, Table*>>& tables)
 {
-    std::printf("\n%s (median ms wall / thread CPU; n = runs)\n", title);
+    std::printf("\n%s (median ms wall / thread CPU, page faults; n = runs)\n", title);
     std::vector<std::string> order;
     for (const auto& [label, table] : tables)
         for (const std::string& name : table->order)
@@ -238,7 +262,7 @@ void printTables(const char* title, const std::vector<std::pair<QString, Table*>
                 order.push_back(name);
     std::printf("  %-44s", "phase, ended by");
     for (const auto& [label, table] : tables)
-        std::printf(" %20s", qPrintable(label.right(20)));
+        std::printf(" %27s", qPrintable(label.right(27)));
     std::printf("\n");
     for (const std::string& name : order) {
         // A span's row is keyed by its phase too: font loads of the layout and of the paint differ.
@@ -247,12 +271,13 @@ void printTables(const char* title, const std::vector<std::pair<QString, Table*>
         for (const auto& [label, table] : tables) {
             const auto it = table->wall.find(name);
             if (it == table->wall.end())
-                std::printf(" %20s", "-");
+                std::printf(" %27s", "-");
             else if (bar != std::string::npos)
-                std::printf(" %7.1f %7s (%2zu)", korva::report::bench::medianOf(it->second), "", it->second.size());
+                std::printf(" %7.1f %14s (%2zu)", korva::report::bench::medianOf(it->second), "", it->second.size());
             else
-                std::printf(" %7.1f /%6.1f (%2zu)", korva::report::bench::medianOf(it->second),
-                            korva::report::bench::medianOf(table->cpu.at(name)), it->second.size());
+                std::printf(" %7.1f /%6.1f %6.0f (%2zu)", korva::report::bench::medianOf(it->second),
+                            korva::report::bench::medianOf(table->cpu.at(name)),
+                            korva::report::bench::medianOf(table->faults.at(name)), it->second.size());
         }
         std::printf("\n");
     }
