@@ -95,6 +95,22 @@ void ReportViewer::generate()
     m_page = 0;
     m_pendingPage = -1;
     updateScrollBars();
+    m_firstPageDue = true;
+    if (!m_framePainted && isVisible() && m_report->rowsUnderway()) {
+        // The server is already working on the first page's rows: the new window's first paint (the
+        // larger part of showing it) goes meanwhile, and the page is laid out right after it, or after
+        // a moment when no paint comes.
+        QTimer::singleShot(FirstPaintWaitMs, this, [this] { layOutFirstPage(); });
+        return;
+    }
+    layOutFirstPage();
+}
+
+void ReportViewer::layOutFirstPage()
+{
+    if (!m_firstPageDue || !m_run)
+        return;
+    m_firstPageDue = false;
     try {
         const korva::WaitCursor busy;
         while (!m_run->isFinished() && m_run->document()->finishedPageCount() < 1)
@@ -117,6 +133,9 @@ void ReportViewer::generate()
         updateStatus();
         emit generationFinished();
     }
+    // A window already on screen gets the page now, not at its next update.
+    if (m_framePainted && isVisible())
+        viewport()->repaint();
 }
 
 void ReportViewer::startSlicesAfterPaint()
@@ -177,6 +196,7 @@ void ReportViewer::layoutFailed(std::exception_ptr error)
 {
     m_sliceTimer.stop();
     m_slicesAfterPaint = false;
+    m_firstPageDue = false;
     m_run.reset();
     // The pages made before the failure end where the failure struck, under a normal footer: shown,
     // printed or searched, they would pass for the whole report.
@@ -199,6 +219,7 @@ void ReportViewer::stopGeneration()
 {
     m_sliceTimer.stop();
     m_slicesAfterPaint = false;
+    m_firstPageDue = false;
     if (m_run) {
         m_run->cancel();
         m_run.reset();
@@ -214,6 +235,7 @@ void ReportViewer::finishGeneration()
         return;
     m_sliceTimer.stop();
     m_slicesAfterPaint = false;
+    m_firstPageDue = false;
     try {
         const korva::WaitCursor busy;
         m_run->runToEnd();
@@ -380,6 +402,16 @@ void ReportViewer::setLanguage(korva::Language language)
 void ReportViewer::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
+    if (!m_framePainted) {
+        m_framePainted = true;
+        // The window is on screen: the first page, held back for it, is laid out now.
+        if (m_firstPageDue) {
+            QTimer::singleShot(0, this, [this] {
+                korva::timing::mark("window painted");
+                layOutFirstPage();
+            });
+        }
+    }
     if (!m_document || m_page >= pageCount())
         return;
     korva::timing::mark("paint start");

@@ -46,7 +46,8 @@ public:
     korva::report::Report* report() const { return m_report; }
 
     // Starts laying out the attached report; returns once the first page is ready (or the layout
-    // ended). A failure of the layout, in this first slice or in a later one, drops every page and
+    // ended), except in a view not painted yet whose report has its first rows underway
+    // (Report::rowsUnderway): the first page is then laid out right after the view's first paint. A failure of the layout, in this first slice or in a later one, drops every page and
     // is passed on by generationFailed (to the application-wide exception handler when nothing is
     // connected to it); it is never thrown.
     void generate();
@@ -119,6 +120,7 @@ private:
     void layoutSlice();
     void layoutFailed(std::exception_ptr error);
     void startSlicesAfterPaint();
+    void layOutFirstPage();
     void pagesArrived();
     void showPage(int index, bool alwaysSignal);
     void updateScrollBars();
@@ -140,4 +142,6 @@ private:
     PageOverlay m_pageOverlay;
     bool m_slicesAfterPaint = false; // the layout goes on once the first page is painted
     bool m_firstPagePainted = false;
+    bool m_firstPageDue = false; // generate() has not laid out the first page yet
+    bool m_framePainted = false; // the view has been painted once
 };

@@ -100,6 +100,12 @@ public:
             m_beforePrintHandler();
     }
 
+    // Whether the rows of the first page are being made ready elsewhere while the caller goes on (a
+    // statement already running at the server): a preview then paints its new window before it lays
+    // out the first page, instead of the window waiting for the rows. None set: never.
+    void setRowsUnderway(std::function<bool()> probe) { m_rowsUnderway = std::move(probe); }
+    bool rowsUnderway() const { return m_rowsUnderway && m_rowsUnderway(); }
+
     // The whole layout. Throws whatever the pipelines or the events throw.
     std::shared_ptr<Document> generate();
     // A layout driven step by step; its Document grows page by page.
@@ -138,6 +144,7 @@ private:
     double m_marginBottom = 6.35;
     QString m_documentName = QStringLiteral("Report");
     QString m_deviceType = QStringLiteral("Screen");
+    std::function<bool()> m_rowsUnderway;
     QString m_textFileName;
     bool m_showPrintDialog = true;
     bool m_allowPrintToFile = false;

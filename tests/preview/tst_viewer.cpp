@@ -88,6 +88,32 @@ private slots:
         QCOMPARE(viewer->statusText(), QStringLiteral("Página 15 de 22"));
     }
 
+    // Rows already on their way (a statement running at the server): a view not painted yet is painted
+    // first and lays out the first page right after; a view already painted lays it out at once.
+    void firstPageAfterTheFirstPaintWhenRowsAreUnderway()
+    {
+        SlowReport fixture;
+        fixture.report.setRowsUnderway([] { return true; });
+        ReportViewer fresh;
+        fresh.resize(600, 500);
+        fresh.setReport(&fixture.report);
+        fresh.show();
+        QSignalSpy painted(&fresh, &ReportViewer::firstPagePainted);
+        fresh.generate();
+        QCOMPARE(fixture.rowsPrinted, 0);
+        QCOMPARE(fresh.pageCount(), 0);
+        QTRY_COMPARE(painted.size(), 1);
+        QVERIFY(fresh.pageCount() >= 1);
+        QCOMPARE(fresh.absolutePageNo(), 1);
+        fresh.stopGeneration();
+
+        fixture.rowsPrinted = 0;
+        viewer->setReport(&fixture.report);
+        viewer->generate();
+        QVERIFY(fixture.rowsPrinted > 0);
+        QVERIFY(viewer->pageCount() >= 1);
+    }
+
     void lastPageWhileGeneratingEndsOnTheLastPage()
     {
         SlowReport fixture;

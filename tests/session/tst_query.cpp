@@ -12,6 +12,7 @@
 #include "support/ScratchSession.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -21,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <ctime>
 
 using namespace korva;
@@ -598,6 +600,167 @@ private slots:
         QCOMPARE(grows.field("b").asString(), QStringLiteral("novo"));
         grows.releaseStatement();
         exec(QStringLiteral("DROP TABLE grows"));
+    }
+
+    // A statement sent ahead: the open() of the same statement and values takes its result, with the
+    // values the driver gives; a column the driver reads in a way of its own runs it again.
+    void sentAheadReadsAsTheDriverReads_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("statements"); // sent to the server: 1 when the rows sent ahead are taken
+        const QString typed = QStringLiteral(
+            "SELECT g::int2 AS s, g AS i, g::int8 * 3000000000 AS b, -g::int8 AS nb, g / 4.0::float8 AS d, "
+            "g::float4 / 3 AS f, 'ação ' || g AS t, g::varchar(5) AS v, g::char(3) AS c, g % 2 = 0 AS bo, "
+            "CASE WHEN g = 2 THEN NULL ELSE g END AS n, 'NaN'::float8 AS nan, '-Infinity'::float8 AS ninf, "
+            "md5(g::text)::uuid AS u, json_build_object('g', g) AS j, NULL AS nothing "
+            "FROM generate_series(1, 3) g WHERE g <= :limite ORDER BY g");
+        QTest::newRow("integers, floats, texts, booleans") << typed << 3 << 1;
+        QTest::newRow("no rows") << typed << 0 << 1;
+        QTest::newRow("numeric, dates and bytes: run again") << QStringLiteral(
+            "SELECT 1.5::numeric AS nm, DATE '2026-12-15' AS d, TIMESTAMP '2026-12-15 08:30:00' AS ts, "
+            "'\\x0102'::bytea AS by FROM generate_series(1, :limite) g")
+                                                             << 2 << 2;
+    }
+
+    void sentAheadReadsAsTheDriverReads()
+    {
+        QFETCH(QString, select);
+        QFETCH(int, limit);
+        QFETCH(int, statements);
+        Query q(*session);
+        q.setSqlText(select);
+        q.setParamDouble(QStringLiteral("limite"), limit);
+        if (!onPostgres()) {
+            // The embedded database runs a statement only as its rows are read.
+            QVERIFY(!q.sendAhead());
+            QVERIFY(!q.hasAhead());
+            return;
+        }
+        QSqlQuery driver(host->db());
+        driver.setForwardOnly(true);
+        QVERIFY2(driver.exec(QString(select).replace(QLatin1String(":limite"), QString::number(limit))),
+                 qPrintable(driver.lastError().text()));
+        const QSqlRecord record = driver.record();
+        std::vector<std::vector<QVariant>> expected;
+        while (driver.next()) {
+            expected.emplace_back();
+            for (int c = 0; c < record.count(); ++c)
+                expected.back().push_back(driver.value(c));
+        }
+        driver.finish();
+
+        int sent = 0;
+        session->setStatementHook([&](const QString&) { ++sent; });
+        QVERIFY(q.sendAhead());
+        q.open();
+        session->setStatementHook(nullptr);
+        QCOMPARE(sent, statements);
+        QCOMPARE(q.fieldCount(), record.count());
+        for (int c = 0; c < record.count(); ++c) {
+            QCOMPARE(q.fieldName(c), record.fieldName(c));
+            QCOMPARE(int(q.fieldType(c)), record.field(c).metaType().id());
+        }
+        int row = 0;
+        for (; !q.eof(); q.next(), ++row) {
+            QVERIFY(row < int(expected.size()));
+            for (int c = 0; c < record.count(); ++c) {
+                const QVariant& want = expected[size_t(row)][size_t(c)];
+                const QVariant got = q.valueAt(q.recNo(), c);
+                const QByteArray where = QByteArray::number(row) + ":" + record.fieldName(c).toUtf8();
+                if (want.isNull()) {
+                    QVERIFY2(!got.isValid(), where.constData());
+                    continue;
+                }
+                QVERIFY2(got.metaType() == want.metaType(), where.constData());
+                const bool bothNaN = want.metaType().id() == QMetaType::Double && std::isnan(want.toDouble())
+                    && std::isnan(got.toDouble());
+                QVERIFY2(bothNaN || got == want, where.constData());
+            }
+        }
+        QCOMPARE(row, int(expected.size()));
+    }
+
+    // Whatever runs on the connection between the send and the open, the open gives the rows of its own
+    // statement and values, and a failure reads as it would without the send.
+    void sentAheadMeetsOtherStatements()
+    {
+        if (!onPostgres())
+            QSKIP("a statement running at the server while the caller goes on: PostgreSQL only");
+        const auto count = [](Query& q) {
+            int rows = 0;
+            for (; !q.eof(); q.next())
+                ++rows;
+            return rows;
+        };
+        Query ahead(*session);
+        ahead.setSqlText(QStringLiteral("SELECT g AS i FROM generate_series(1, :n) g ORDER BY g"));
+        Query other(*session);
+        other.setSqlText(QStringLiteral("SELECT 42 AS x"));
+
+        // Another query of the module: the result sent ahead is read first and kept.
+        ahead.setParamDouble(QStringLiteral("n"), 3);
+        QVERIFY(ahead.sendAhead());
+        other.open();
+        QCOMPARE(other.field("x").asInteger(), 42);
+        ahead.open();
+        QCOMPARE(count(ahead), 3);
+
+        // Other values: run again with them.
+        QVERIFY(ahead.sendAhead());
+        ahead.setParamDouble(QStringLiteral("n"), 5);
+        ahead.open();
+        QCOMPARE(count(ahead), 5);
+
+        // A statement of the host's own, which drops the result sent ahead: run again.
+        ahead.setParamDouble(QStringLiteral("n"), 4);
+        QVERIFY(ahead.sendAhead());
+        {
+            QSqlQuery hostQuery(host->db());
+            QVERIFY(hostQuery.exec(QStringLiteral("SELECT 1")) && hostQuery.next());
+            QCOMPARE(hostQuery.value(0).toInt(), 1);
+        }
+        ahead.open();
+        QCOMPARE(count(ahead), 4);
+
+        // A failing statement fails as it does when run at open().
+        ahead.setSqlText(QStringLiteral("SELECT 1 / (g - 2) AS x FROM generate_series(1, :n) g"));
+        QString direct;
+        try {
+            ahead.open();
+        } catch (const DatabaseError& e) {
+            direct = e.message();
+        }
+        QVERIFY(direct.contains(QLatin1String("division by zero")));
+        QVERIFY(ahead.sendAhead());
+        QString sentFirst;
+        try {
+            ahead.open();
+        } catch (const DatabaseError& e) {
+            sentFirst = e.message();
+        }
+        QCOMPARE(sentFirst, direct);
+        other.open();
+        QCOMPARE(other.field("x").asInteger(), 42);
+
+        // Dropped unread: stopped at the server when alone in its transaction (no wait for it)...
+        ahead.setSqlText(QStringLiteral("SELECT pg_sleep(20) AS s"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(ahead.sendAhead());
+        ahead.dropAhead();
+        QVERIFY2(clock.elapsed() < 10000, QByteArray::number(clock.elapsed()).constData());
+        other.open();
+        QCOMPARE(other.field("x").asInteger(), 42);
+        // ...and left to end inside a transaction of the host's, which stays usable.
+        other.close();
+        QVERIFY(host->db().transaction());
+        ahead.setSqlText(QStringLiteral("SELECT pg_sleep(0.2) AS s"));
+        QVERIFY(ahead.sendAhead());
+        ahead.dropAhead();
+        other.open();
+        QCOMPARE(other.field("x").asInteger(), 42);
+        QVERIFY2(host->db().commit(), qPrintable(host->db().lastError().text()));
     }
 
     void dialectCallsAndErrors()

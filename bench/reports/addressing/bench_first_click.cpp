@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -46,6 +47,11 @@
 #include <vector>
 
 #include <sys/resource.h>
+
+#if KORVA_BENCH_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -87,10 +93,24 @@ void record(const char* name, Edge edge)
         g_events->push_back({name, edge, g_clock.nsecsElapsed(), threadCpuMs(), threadFaults()});
 }
 
+// Returns once the window system has carried out every request made so far (the painted window's
+// image copied to the screen): a round trip to the X server, which answers requests in order. A
+// no-op on other platforms.
+void waitForWindowSystem()
+{
+#if KORVA_BENCH_XCB
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+#endif
+}
+
 // One click's breakdown: phases in the order they ended, each named by the mark that ends it (wall
 // and process CPU time), with the spans that ended inside it (their wall time and count). "shown"
-// is the bench's own mark: the turn of the event loop after the paint, when the painted window has
-// been handed to the screen.
+// and "on screen" are the bench's own marks: the turn of the event loop after the paint, when the
+// painted window has been handed to the window system, and the moment the window system has put it
+// on the screen.
 struct Row {
     std::string name;
     double wallMs = 0;
@@ -144,8 +164,8 @@ Breakdown breakdownOf(const std::vector<Event>& events)
     }
     out.push_back(totalToPaint);
     out.back().name = "TOTAL to page 1 painted";
-    out.push_back(
-        {"TOTAL to shown", double(phaseStart) / 1e6, phaseCpuStart - cpuStart, double(phaseFaultStart - faultStart)});
+    out.push_back({"TOTAL to on screen", double(phaseStart) / 1e6, phaseCpuStart - cpuStart,
+                   double(phaseFaultStart - faultStart)});
     return out;
 }
 
@@ -172,6 +192,8 @@ Breakdown clickOnce(TF_REnderecamentoProduto& screen)
             return;
         painted = true;
         record("shown", Edge::Point);
+        waitForWindowSystem();
+        record("on screen", Edge::Point);
         g_events = nullptr;
         preview->done(0);
     };

@@ -49,11 +49,26 @@ void AddressingQueryRows::openMaster(double warehouse, double chamber)
     m_detailSelections = 0;
     m_filterWarehouse = warehouse;
     m_filterChamber = chamber;
+    // The server starts on the first pair's rows now, while the caller builds and shows its window:
+    // the first page needs them first.
+    if (!Q_Relatorio->eof()) {
+        Q_SubRelatorio->setParamDouble(QStringLiteral("ALMOXARIFADO"),
+                                       Q_Relatorio->field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+        Q_SubRelatorio->setParamDouble(QStringLiteral("CAMARA"),
+                                       Q_Relatorio->field(QStringLiteral("CODIGO_CAMARA")).asFloat());
+        Q_SubRelatorio->sendAhead();
+    }
+}
+
+bool AddressingQueryRows::firstRowsUnderway() const
+{
+    return Q_SubRelatorio->hasAhead();
 }
 
 void AddressingQueryRows::closeMaster()
 {
     m_masterOpen = false;
+    Q_SubRelatorio->dropAhead();
     if (m_detailStream) {
         m_detailStream->close();
         m_detail->reset();

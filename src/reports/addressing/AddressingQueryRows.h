@@ -32,7 +32,9 @@ public:
     korva::Query* Q_Relatorio = nullptr;
     korva::Query* Q_SubRelatorio = nullptr;
 
-    // Closes the master query, binds the two filter codes (0 = all) as doubles and opens it.
+    // Closes the master query, binds the two filter codes (0 = all) as doubles and opens it; where the
+    // server can work on a statement while the caller goes on, the first master row's detail statement
+    // is sent at once (the next selectDetail of that row takes its rows).
     void openMaster(double warehouse, double chamber);
     void closeMaster();
 
@@ -40,6 +42,9 @@ public:
     korva::report::RowSource& detailRows() override;
     // Closes the detail query, binds the two codes as doubles and opens it.
     void selectDetail(double warehouse, double chamber) override;
+    // Whether the first master row's detail statement, sent when the master rows opened, is still
+    // running at the server or waiting to be read.
+    bool firstRowsUnderway() const override;
     std::unique_ptr<QImage> companyLogo() override;
     QString databaseUser() override;
 

@@ -76,6 +76,7 @@ AddressingReport::AddressingReport(AddressingRows& rows, QObject* parent) : QObj
     ppReport1->setDocumentName(QStringLiteral("Report"));
     ppReport1->setAllowPrintToFile(true);
     ppReport1->setDataPipeline(ppDBPipeline1);
+    ppReport1->setRowsUnderway([this] { return m_rows.firstRowsUnderway(); });
 
     buildLayout();
 }

@@ -24,6 +24,10 @@ public:
     // Chooses the detail rows of one master row's warehouse and chamber codes (may throw).
     virtual void selectDetail(double warehouse, double chamber) = 0;
 
+    // Whether the rows of the first master row are being made ready elsewhere (a statement running at
+    // the server) while the caller goes on.
+    virtual bool firstRowsUnderway() const { return false; }
+
     // The company logo, or none (may throw: the report then prints without it).
     virtual std::unique_ptr<QImage> companyLogo() = 0;
     // The name of the connected database user (may throw: the run ends).

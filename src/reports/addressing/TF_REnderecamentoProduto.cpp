@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <algorithm>
@@ -265,6 +266,8 @@ void TF_REnderecamentoProduto::B_VisualizaClick(QObject* Sender)
     korva::timing::mark("handler reached");
     korva::report::Report& ppReport1 = *m_report->ppReport1;
     m_report->openMaster(edtAlmoxarifado->valueAsDouble(), edtCamara->valueAsDouble());
+    // Closed however the run ends: the first pair's statement may still be running at the server.
+    const auto closeMaster = qScopeGuard([this] { m_report->closeMaster(); });
     korva::timing::mark("master open");
     if (Sender == B_Imprime) {
         ppReport1.setAllowPrintToFile(true);
@@ -275,7 +278,6 @@ void TF_REnderecamentoProduto::B_VisualizaClick(QObject* Sender)
         ppReport1.setDeviceType(QStringLiteral("Screen"));
         Preview(Sender, ppReport1);
     }
-    m_report->closeMaster();
 }
 
 void TF_REnderecamentoProduto::ppReport1BeforePrint(QObject*)

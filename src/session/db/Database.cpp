@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "session/Settings.h"
 #include "session/db/Dialect.h"
+#include "session/db/PgConnection.h"
 #include "session/db/Query.h"
 #include "session/hostdb/HostDatabase.h"
 
@@ -178,6 +179,11 @@ void Database::releaseStatements()
     m_dataSets.clear();
 }
 
+bool Database::serverLost() const
+{
+    return m_db.isValid() && pg::connectionBroken(m_db);
+}
+
 QSqlDatabase Database::connection()
 {
     if (!connected())
@@ -221,7 +227,10 @@ void Database::beforeStatement(Query* running)
         return;
     const QList<QPointer<Query>> queries = m_dataSets;
     for (const QPointer<Query>& query : queries) {
-        if (query && query != running && query->canFetchMore())
+        if (!query || query == running)
+            continue;
+        query->settleAhead();
+        if (query->canFetchMore())
             query->fetchAll();
     }
 }

@@ -52,6 +52,9 @@ public:
     // Closes every Query currently open on this component.
     void closeDataSets();
 
+    // Whether the server of the connection is known to be gone (the client library saw it close),
+    // which leaves the driver's connection closed.
+    bool serverLost() const;
     // The live connection; opens an own connection first when not connected.
     QSqlDatabase connection();
     // SQL dialect of the current (or configured) connection.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/db/NativeStatement.h"
+#include "session/db/StatementAhead.h"
 
 #include <QMetaType>
 #include <QString>
@@ -88,6 +89,10 @@ public:
     // A statement on the connection run on the database library's own interface, where that reads rows
     // faster than the driver and gives the same values; nullptr where the driver is used.
     virtual std::unique_ptr<NativeStatement> nativeStatement(const QSqlDatabase& connection) const = 0;
+    // Sends a statement (its values written in) to run at the server while the caller goes on, where
+    // the connection allows it and is free; nullptr where it runs only when its rows are asked for (the
+    // embedded database) or the connection is busy.
+    virtual std::unique_ptr<StatementAhead> sendAhead(const QSqlDatabase& connection, const QString& text) const = 0;
 
     // --- Failures
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "session/db/StatementAhead.h"
+
 #include <QSqlDatabase>
+
+#include <memory>
 
 namespace korva::pg {
 
@@ -21,5 +25,16 @@ void cancelRunning(const QSqlDatabase& connection);
 // Asks the client side only, never the server, so it costs nothing after every statement. Call it only
 // for a connection that was open when the statement started.
 bool serverConnectionLost(const QSqlDatabase& connection);
+
+// True when the client library has marked the connection broken (its server gone) while the driver
+// still holds it: unlike a connection the host closed, which the driver has let go.
+bool connectionBroken(const QSqlDatabase& connection);
+
+// Sends the statement and returns at once; its result is read whole when asked for (StatementAhead).
+// The values are converted as the driver converts them for booleans, integers, floating-point
+// numbers and texts; a result with a column of another type the driver reads in a way of its own
+// (numeric, dates and times, byte arrays) asks to be run again through the driver. nullptr when the
+// connection is not PostgreSQL's, not open, or still running a statement.
+std::unique_ptr<StatementAhead> sendAhead(const QSqlDatabase& connection, const QString& text);
 
 } // namespace korva::pg

@@ -74,6 +74,11 @@ void PostgresDialect::stopStatement(const QSqlDatabase& connection) const
     pg::cancelRunning(connection);
 }
 
+std::unique_ptr<StatementAhead> PostgresDialect::sendAhead(const QSqlDatabase& connection, const QString& text) const
+{
+    return pg::sendAhead(connection, text);
+}
+
 bool PostgresDialect::endsSession(const QSqlError& error) const
 {
     // Terminated, shut down, crashed (57P01 to 57P03) or a connection failure (class 08); the

@@ -32,6 +32,7 @@ public:
 
     // Rows come through the driver, read row by row as the server sends them.
     std::unique_ptr<NativeStatement> nativeStatement(const QSqlDatabase&) const override { return nullptr; }
+    std::unique_ptr<StatementAhead> sendAhead(const QSqlDatabase& connection, const QString& text) const override;
 
     bool endsSession(const QSqlError& error) const override;
     bool serverConnectionLost(const QSqlDatabase& connection) const override;

@@ -267,6 +267,7 @@ Query::~Query()
 void Query::setSql(const QStringList& lines)
 {
     close();
+    dropAhead();
     m_sql = lines;
 }
 
@@ -329,9 +330,93 @@ void Query::bindTo(Database* db)
     db->registerDataSet(this);
 }
 
+QString Query::inlinedText(const QSqlDatabase& connection, const Dialect& dialect) const
+{
+    const QSqlDriver& driver = *connection.driver();
+    return inlineNamedParameters(
+        sqlText(), [&](const QString& name) { return dialect.valueLiteral(driver, m_params.value(name)); }, true);
+}
+
+bool Query::sendAhead()
+{
+    close();
+    dropAhead();
+    Database* db = database();
+    if (db->serverLost())
+        return false; // open() tells it
+    QSqlDatabase connection = db->connection();
+    const Dialect& dialect = db->dialect();
+    QString text;
+    try {
+        text = inlinedText(connection, dialect);
+    } catch (const DatabaseError&) {
+        return false; // a value no statement can carry: open() tells it
+    }
+    bindTo(db);
+    db->beforeStatement(this);
+    std::unique_ptr<StatementAhead> ahead = dialect.sendAhead(connection, text);
+    if (!ahead)
+        return false;
+    if (const Session::StatementHook& hook = m_session.statementHook())
+        hook(sqlText());
+    m_ahead = std::move(ahead);
+    m_aheadText = text;
+    m_aheadConnection = connection.connectionName();
+    return true;
+}
+
+void Query::dropAhead()
+{
+    m_ahead.reset();
+    m_aheadText.clear();
+    m_aheadConnection.clear();
+}
+
+void Query::settleAhead()
+{
+    if (m_ahead)
+        m_ahead->settle();
+}
+
+bool Query::takeAhead()
+{
+    if (!m_ahead)
+        return false;
+    const std::unique_ptr<StatementAhead> ahead = std::move(m_ahead);
+    const QString sentText = std::exchange(m_aheadText, QString());
+    const QString sentOn = std::exchange(m_aheadConnection, QString());
+    Database* db = database();
+    if (db->serverLost())
+        throw DatabaseError(lostServerText(m_session.language()));
+    QSqlDatabase connection = db->connection();
+    const Dialect& dialect = db->dialect();
+    if (sentOn != connection.connectionName() || inlinedText(connection, dialect) != sentText)
+        return false;
+    StatementAhead::Result result = ahead->take();
+    switch (result.outcome) {
+    case StatementAhead::Outcome::RunAgain:
+        return false;
+    case StatementAhead::Outcome::Failed:
+        throw statementFailure(result.error, connection, dialect, m_session.language());
+    case StatementAhead::Outcome::Rows:
+        break;
+    }
+    m_fieldNames = std::move(result.names);
+    m_fieldTypes = std::move(result.types);
+    m_labels.assign(m_fieldNames.size(), QString());
+    m_rows = std::move(result.rows);
+    return true;
+}
+
 void Query::run()
 {
+    // A statement of this query's sent ahead and not taken is not wanted any more.
+    dropAhead();
     Database* db = database();
+    // A server seen gone while the rows of earlier statements were read has left the driver's
+    // connection closed: said as the loss it is, rather than as a connection closed by the host.
+    if (db->serverLost())
+        throw DatabaseError(lostServerText(m_session.language()));
     if (const Session::StatementHook& hook = m_session.statementHook())
         hook(sqlText());
     QSqlDatabase connection = db->connection();
@@ -342,9 +427,7 @@ void Query::run()
     const Dialect& dialect = db->dialect();
     RewrittenStatement statement;
     if (m_stopOnClose && dialect.stopsStatementsAtServer()) {
-        const QSqlDriver& driver = *connection.driver();
-        statement.text = inlineNamedParameters(
-            sqlText(), [&](const QString& name) { return dialect.valueLiteral(driver, m_params.value(name)); }, true);
+        statement.text = inlinedText(connection, dialect);
     } else {
         statement = rewriteNamedParameters(sqlText(), dialect.placeholderStyle(), true);
     }
@@ -530,6 +613,16 @@ void Query::deallocateStatement()
 void Query::open()
 {
     close();
+    if (takeAhead()) {
+        m_base = 0;
+        m_done = true;
+        m_open = true;
+        m_row = isEmpty() ? -1 : 0;
+        m_bof = true;
+        m_eof = isEmpty();
+        emit opened();
+        return;
+    }
     run();
 
     m_fieldNames.clear();
@@ -607,6 +700,7 @@ void Query::close()
 void Query::releaseStatement()
 {
     close();
+    dropAhead();
     // Freeing a prepared statement sends DEALLOCATE on PostgreSQL, which would discard the rows other
     // queries have not read yet.
     if (m_query && !m_preparedText.isEmpty() && m_boundDatabase)

@@ -26,6 +26,7 @@ class Dialect;
 class NativeStatement;
 class Query;
 class Session;
+class StatementAhead;
 struct RewrittenStatement;
 
 // Integer and floating-point value types (booleans excluded).
@@ -122,6 +123,18 @@ public:
     void setStopOnClose(bool on) { m_stopOnClose = on; }
     bool stopOnClose() const { return m_stopOnClose; }
     bool allFetched() const { return m_done; }
+    // Sends the statement with the values set now and returns at once, where the connection lets the
+    // server work on it while the caller goes on (PostgreSQL): the next open() with the same statement
+    // and values takes its result, read whole, instead of running it again; any other open() or
+    // execSql() drops it. Returns false, and sends nothing, where a statement runs only as its rows are
+    // read (the embedded database) or when the connection is busy. Until the result is taken, another
+    // statement on the connection first reads it into memory.
+    bool sendAhead();
+    bool hasAhead() const { return m_ahead != nullptr; }
+    // Stops the statement sent ahead at the server where it runs alone in its transaction, and drops it.
+    void dropAhead();
+    // Reads the result of the statement sent ahead into memory, leaving the connection free.
+    void settleAhead();
     // Reads every row still pending at the driver (another statement is about to run on the connection,
     // which would discard them on PostgreSQL).
     void fetchAll();
@@ -171,6 +184,12 @@ private:
     void deallocateStatement(); // frees the statement prepared as SQL under m_preparedName
     DatabaseError failureOf(QSqlQuery& query, const QSqlDatabase& connection, const Dialect& dialect) const;
     void bindTo(Database* db);
+    // The statement with its values written in as literals, as a statement that may be stopped at the
+    // server (or sent ahead) is sent.
+    QString inlinedText(const QSqlDatabase& connection, const Dialect& dialect) const;
+    // The result sent ahead for this very statement and these values, adopted as the open result; false
+    // (and nothing sent ahead any more) where it must run through the driver. Throws its failure.
+    bool takeAhead();
 
     Session& m_session;
     QStringList m_sql;
@@ -201,6 +220,9 @@ private:
     bool m_planEachOpen = false;
     bool m_stopOnClose = false;
     bool m_mayCancel = false; // the running statement is alone in its transaction
+    std::unique_ptr<StatementAhead> m_ahead;
+    QString m_aheadText;       // as sent, values written in
+    QString m_aheadConnection; // the connection it was sent on
 };
 
 } // namespace korva

@@ -33,6 +33,8 @@ public:
     // Every statement: the driver copies each row into a cache of its own and converts every text to
     // UTF-16 inside SQLite first.
     std::unique_ptr<NativeStatement> nativeStatement(const QSqlDatabase& connection) const override;
+    // A statement runs on the caller's thread, as its rows are read.
+    std::unique_ptr<StatementAhead> sendAhead(const QSqlDatabase&, const QString&) const override { return nullptr; }
 
     // A file has no server to lose.
     bool endsSession(const QSqlError&) const override { return false; }

@@ -246,17 +246,21 @@ private slots:
         bool ended = false;
         int pagesWhenEnded = -1;
         const auto endConnection = [&] {
-            if (ended || !preview || !preview->isVisible() || preview->ppViewer1->pageCount() < afterPages)
+            if (ended)
+                return;
+            if (afterPages > 0 && (!preview || !preview->isVisible() || preview->ppViewer1->pageCount() < afterPages))
                 return;
             ended = true;
-            pagesWhenEnded = preview->ppViewer1->pageCount();
+            pagesWhenEnded = preview ? preview->ppViewer1->pageCount() : 0;
             if (serverHalted)
                 halt();
             else
                 terminate(outside, pid);
         };
-        // Before the first page: as the detail rows are asked for. Later: while the preview lays out
-        // pages, between two of its steps (the detail rows then come from a statement already running).
+        // Before the first page: once the first pair's detail statement is sent, which happens as the
+        // master rows open, while the server runs it and the preview window is built and painted.
+        // Later: while the preview lays out pages, between two of its steps (the detail rows then come
+        // from a statement already running).
         m_session->setStatementHook([&](const QString& sql) {
             if (afterPages == 0 && isDetailStatement(sql))
                 endConnection();
