@@ -64,11 +64,10 @@ function(korva_add_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
 endfunction()
 
-# korva_add_test_program(<name> SOURCES ... DEPS ... [PCH_FROM <program> | NO_PCH] [WITHOUT_WIDGETS])
-# A QtTest program, with the definitions every test gets. It makes its precompiled headers, or reuses
-# those of PCH_FROM (a program of the same folder and the same Qt libraries).
+# korva_add_test_program(<name> SOURCES ... DEPS ... [NO_PCH] [WITHOUT_WIDGETS])
+# A QtTest program, with the definitions every test gets, and its precompiled headers unless NO_PCH.
 function(korva_add_test_program name)
-  cmake_parse_arguments(A "NO_PCH;WITHOUT_WIDGETS" "PCH_FROM" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_PCH;WITHOUT_WIDGETS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_DEPS})
   target_compile_definitions(${name} PRIVATE KORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -78,9 +77,7 @@ function(korva_add_test_program name)
   # Nothing but a placeholder is left in it: the suites include their own moc output.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  if(A_PCH_FROM)
-    set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${A_PCH_FROM})
-  elseif(A_WITHOUT_WIDGETS)
+  if(A_WITHOUT_WIDGETS)
     target_precompile_headers(${name} PRIVATE <QtCore/QObject> <QtCore/QString> <QtCore/QTemporaryDir>
       <QtSql/QSqlDatabase> <QtSql/QSqlError> <QtSql/QSqlQuery> <QtTest/QTest>
       ${PROJECT_SOURCE_DIR}/tests/support/SuiteRegistration.h)
@@ -106,14 +103,14 @@ endfunction()
 #                 [WITHOUT_WIDGETS])
 # The QtTest suites of the current folder, each from <test>.cpp, linked with DEPS and the shared
 # fixtures, each its own CTest entry. A test named tst_*_pg is labelled "postgres". A test listed under
-# BOTH_BACKENDS is written once and built twice: tst_a runs on SQLite, tst_a_pg (labelled "postgres")
-# runs the same functions on PostgreSQL; korva::test::testBackend() tells them apart.
+# BOTH_BACKENDS is written once and compiled once: tst_a runs it on SQLite, tst_a_pg (labelled
+# "postgres") runs the same functions on PostgreSQL; korva::test::testBackend() tells them apart.
 # The suites of a folder share one program, so that the build links a program per folder, not per
-# suite: tests_<folder> holds them all, tests_<folder>_pg the PostgreSQL builds of the BOTH_BACKENDS ones (compiled with
-# KORVA_TEST_POSTGRES, which would clash with their SQLite build in one program). Each suite still runs
-# in a process of its own (`tests_<folder> tst_a [QtTest arguments]`, or the link tst_a next to it);
-# tests/support/SuiteRegistration.h tells how. A suite with a main of its own (OWN_MAIN: it starts
-# itself again as a child, for example) stays a program of its own.
+# suite: tests_<folder> holds them all. Each suite still runs in a process of its own
+# (`tests_<folder> tst_a [QtTest arguments]`, or the link tst_a next to it, tst_a_pg for the
+# PostgreSQL run); tests/support/SuiteRegistration.h tells how. A suite with a main of its own
+# (OWN_MAIN: it starts itself again as a child, for example) stays a program of its own, and cannot be
+# one of BOTH_BACKENDS.
 # WITHOUT_WIDGETS says that DEPS do not bring the widgets library (QTEST_MAIN then makes a
 # QGuiApplication or a QCoreApplication), for the precompiled headers.
 # KORVA_TEST_TARGETS is set to the folder's test programs, for the settings that the folder adds.
@@ -129,11 +126,16 @@ function(korva_add_tests)
       message(FATAL_ERROR "${b} is not a test of ${CMAKE_CURRENT_SOURCE_DIR}")
     endif()
   endforeach()
+  foreach(b ${A_BOTH_BACKENDS})
+    if(b IN_LIST A_OWN_MAIN)
+      message(FATAL_ERROR "${b}: a suite with a main of its own cannot run on both backends")
+    endif()
+  endforeach()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" folder ${folder})
+  set(program tests_${folder})
   set(programs "")
   set(grouped "")
-  set(grouped_pg "")
   foreach(base ${A_TESTS})
     set(labels "")
     if(base MATCHES "_pg$")
@@ -143,54 +145,47 @@ function(korva_add_tests)
       korva_add_test_program(${base} SOURCES ${base}.cpp DEPS ${deps} NO_PCH)
       korva_register_test(${base} COMMAND ${base} LABELS ${labels})
       list(APPEND programs ${base})
-      if(base IN_LIST A_BOTH_BACKENDS)
-        korva_add_test_program(${base}_pg SOURCES ${base}.cpp DEPS ${deps} NO_PCH)
-        target_compile_definitions(${base}_pg PRIVATE KORVA_TEST_POSTGRES=1)
-        korva_register_test(${base}_pg COMMAND ${base}_pg LABELS postgres)
-        list(APPEND programs ${base}_pg)
-      endif()
     else()
       list(APPEND grouped ${base})
-      korva_register_test(${base} COMMAND tests_${folder} ${base} LABELS ${labels})
+      korva_register_test(${base} COMMAND ${program} ${base} LABELS ${labels})
       if(base IN_LIST A_BOTH_BACKENDS)
-        list(APPEND grouped_pg ${base})
-        korva_register_test(${base}_pg COMMAND tests_${folder}_pg ${base}_pg LABELS postgres)
+        korva_register_test(${base}_pg COMMAND ${program} ${base}_pg LABELS postgres)
       endif()
     endif()
   endforeach()
-  foreach(suffix "" _pg)
-    set(program tests_${folder}${suffix})
-    set(suites ${grouped${suffix}})
-    if(NOT suites)
-      continue()
-    endif()
-    list(TRANSFORM suites APPEND .cpp OUTPUT_VARIABLE sources)
+  if(grouped)
+    list(TRANSFORM grouped APPEND .cpp OUTPUT_VARIABLE sources)
+    # The suites that also run on PostgreSQL, for the program's main (SuiteMain.cpp).
+    set(names "")
+    foreach(b ${A_BOTH_BACKENDS})
+      string(APPEND names "\"${b}\", ")
+    endforeach()
+    set(backends ${CMAKE_CURRENT_BINARY_DIR}/${program}_backends.cpp)
+    file(CONFIGURE OUTPUT ${backends} CONTENT
+      "// Made by korva_add_tests: the suites of this program that also run on PostgreSQL, as <suite>_pg.\nextern const char* const korvaBothBackendSuites[];\nconst char* const korvaBothBackendSuites[] = {${names}nullptr};\n")
+    set_source_files_properties(${backends} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # Making the precompiled headers costs about what they save in compiling four suites.
     list(LENGTH grouped count)
-    list(LENGTH grouped_pg count_pg)
-    math(EXPR count "${count} + ${count_pg}")
     if(count LESS 4)
       set(pch NO_PCH)
-    elseif(suffix)
-      set(pch PCH_FROM tests_${folder})
     else()
       set(pch ${widgets})
     endif()
-    korva_add_test_program(${program} SOURCES ${sources} DEPS ${deps} korva_testmain${suffix} ${pch})
+    korva_add_test_program(${program} SOURCES ${sources} ${backends} DEPS ${deps} korva_testmain ${pch})
     if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR count LESS 4)
       # Otherwise the precompiled headers bring it.
       target_compile_options(${program} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/SuiteRegistration.h)
     endif()
-    if(suffix)
-      target_compile_definitions(${program} PRIVATE KORVA_TEST_POSTGRES=1)
-    endif()
     # A link per suite, so that a suite is still started by its own name.
-    list(TRANSFORM suites APPEND "${suffix}")
-    foreach(suite ${suites})
+    set(links ${grouped})
+    foreach(b ${A_BOTH_BACKENDS})
+      list(APPEND links ${b}_pg)
+    endforeach()
+    foreach(suite ${links})
       add_custom_command(TARGET ${program} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E create_symlink ${program} ${CMAKE_CURRENT_BINARY_DIR}/${suite} VERBATIM)
     endforeach()
     list(APPEND programs ${program})
-  endforeach()
+  endif()
   set(KORVA_TEST_TARGETS ${programs} PARENT_SCOPE)
 endfunction()

@@ -21,8 +21,6 @@ namespace hostdb = korva::hostdb;
 
 namespace {
 
-constexpr ScratchDatabase::Backend kBackend = korva::test::testBackend();
-
 // "korva.pkg_korva.get_empresa" -> korva.pkg_korva_get_empresa (PostgreSQL) / korva_pkg_korva_get_empresa (SQLite)
 QString routine(const QString& dotted)
 {
@@ -97,7 +95,7 @@ class TestHostDb : public QObject {
 private:
     std::unique_ptr<ScratchDatabase> scratch(const QString& name)
     {
-        return std::make_unique<ScratchDatabase>(kBackend, name);
+        return std::make_unique<ScratchDatabase>(korva::test::testBackend(), name);
     }
 
 private slots:
@@ -464,7 +462,7 @@ private slots:
     {
         if (!onPostgres())
             QSKIP("the application role: PostgreSQL only");
-        ScratchDatabase s(kBackend, QStringLiteral("role"));
+        ScratchDatabase s(korva::test::testBackend(), QStringLiteral("role"));
         QSqlDatabase db = s.db();
         korva::hostdb::seed(db, {});
         QSqlQuery q(db);
@@ -518,7 +516,7 @@ private slots:
     {
         if (!onPostgres())
             QSKIP("per-session tables: PostgreSQL only");
-        ScratchDatabase s(kBackend, QStringLiteral("sessions"));
+        ScratchDatabase s(korva::test::testBackend(), QStringLiteral("sessions"));
         QSqlDatabase a = s.db();
         QSqlQuery qa(a);
         QVERIFY(qa.exec(
@@ -559,7 +557,7 @@ private slots:
     {
         if (!onPostgres())
             QSKIP("one user per SQLite file: the session rows are a plain table there");
-        ScratchDatabase s(kBackend, QStringLiteral("rows"));
+        ScratchDatabase s(korva::test::testBackend(), QStringLiteral("rows"));
         QSqlDatabase a = s.db();
         OtherConnection b(s, QStringLiteral("rows_b"));
         OtherConnection c(s, QStringLiteral("rows_c"));
@@ -595,7 +593,7 @@ private slots:
     {
         if (!onPostgres())
             QSKIP("one user per SQLite file: the session rows are a plain table there");
-        ScratchDatabase s(kBackend, QStringLiteral("ended"));
+        ScratchDatabase s(korva::test::testBackend(), QStringLiteral("ended"));
         QSqlDatabase admin = s.db();
         const QString insert =
             QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (?, ?, ?)");
@@ -643,7 +641,7 @@ private slots:
         if (!nextPid.open(QIODevice::WriteOnly))
             QSKIP("the kernel's next process id can be set only by root");
         nextPid.close();
-        ScratchDatabase s(kBackend, QStringLiteral("samepid"));
+        ScratchDatabase s(korva::test::testBackend(), QStringLiteral("samepid"));
         const QString count = QStringLiteral("SELECT (SELECT COUNT(*) FROM korva.korva_session) + "
                                              "(SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao)");
         int pid = 0;
@@ -687,7 +685,7 @@ private slots:
     {
         if (!onPostgres())
             QSKIP("the shared table of the server: PostgreSQL only");
-        ScratchDatabase s(kBackend, QStringLiteral("oldrows"));
+        ScratchDatabase s(korva::test::testBackend(), QStringLiteral("oldrows"));
         QSqlDatabase db = s.db();
         s.exec(QStringLiteral("DROP VIEW korva.korva_session"));
         s.exec(QStringLiteral("CREATE TABLE korva.korva_session (name TEXT NOT NULL, c_value TEXT, n_value INTEGER)"));

@@ -2,8 +2,10 @@
 // it was started under (each suite has a link of its own name to the program, so
 // `tests/report/tst_layout -functions` works as with a program per suite). The rest of the arguments
 // go to QtTest. One suite per process, as before: a suite's application object, its statics and its
-// failures never meet another suite's.
+// failures never meet another suite's. A suite written for both backends runs on SQLite under its own
+// name and on PostgreSQL under its name with "_pg".
 #include "support/SuiteRegistration.h"
+#include "support/TestDatabases.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// The program's suites written for both backends, null-terminated (made by korva_add_tests).
+extern const char* const korvaBothBackendSuites[];
 
 namespace {
 
@@ -32,6 +37,34 @@ std::string directoryOf(const char* path)
     return slash ? std::string(path, slash + 1) : std::string();
 }
 
+const std::string kPostgresSuffix = "_pg";
+
+bool onBothBackends(const std::string& suite)
+{
+    for (const char* const* name = korvaBothBackendSuites; *name; ++name) {
+        if (suite == *name)
+            return true;
+    }
+    return false;
+}
+
+struct Found {
+    korva::test::SuiteMain main = nullptr;
+    bool postgres = false;
+};
+
+Found findSuite(const std::string& name)
+{
+    if (const auto it = suites().find(name); it != suites().end())
+        return {it->second, false};
+    if (name.size() > kPostgresSuffix.size() && name.ends_with(kPostgresSuffix)) {
+        const std::string base = name.substr(0, name.size() - kPostgresSuffix.size());
+        if (const auto it = suites().find(base); it != suites().end() && onBothBackends(base))
+            return {it->second, true};
+    }
+    return {};
+}
+
 } // namespace
 
 namespace korva::test {
@@ -39,7 +72,7 @@ namespace korva::test {
 SuiteRegistration::SuiteRegistration(const char* sourceFile, SuiteMain main)
 {
     std::string name = baseName(sourceFile);
-    name = name.substr(0, name.rfind('.')) + KORVA_SUITE_NAME_SUFFIX;
+    name = name.substr(0, name.rfind('.'));
     if (!suites().emplace(name, main).second) {
         std::fprintf(stderr, "two suites named %s in one test program\n", name.c_str());
         std::abort();
@@ -50,13 +83,12 @@ SuiteRegistration::SuiteRegistration(const char* sourceFile, SuiteMain main)
 
 int main(int argc, char** argv)
 {
-    std::string name = baseName(argv[0]);
-    auto suite = suites().find(name);
+    Found suite = findSuite(baseName(argv[0]));
     std::vector<char*> args(argv, argv + argc);
     std::string program;
-    if (suite == suites().end() && argc > 1) {
-        suite = suites().find(argv[1]);
-        if (suite != suites().end()) {
+    if (!suite.main && argc > 1) {
+        suite = findSuite(argv[1]);
+        if (suite.main) {
             // The suite sees the program name it had as a program of its own: its application name,
             // temporary file names and QtTest's usage text stay as they were.
             program = directoryOf(argv[0]) + argv[1];
@@ -64,13 +96,18 @@ int main(int argc, char** argv)
             args[0] = program.data();
         }
     }
-    if (suite == suites().end()) {
+    if (!suite.main) {
         std::fprintf(stderr, "usage: %s SUITE [QtTest arguments]\nsuites:", argv[0]);
-        for (const auto& registered : suites())
+        for (const auto& registered : suites()) {
             std::fprintf(stderr, " %s", registered.first.c_str());
+            if (onBothBackends(registered.first))
+                std::fprintf(stderr, " %s%s", registered.first.c_str(), kPostgresSuffix.c_str());
+        }
         std::fprintf(stderr, "\n");
         return 2;
     }
+    if (suite.postgres)
+        korva::test::setTestBackend(korva::test::ScratchDatabase::Backend::Postgres);
     args.push_back(nullptr);
-    return suite->second(int(args.size()) - 1, args.data());
+    return suite.main(int(args.size()) - 1, args.data());
 }

@@ -6,9 +6,7 @@
 // A suite still ends with QTEST_MAIN, QTEST_GUILESS_MAIN or QTEST_APPLESS_MAIN as any QtTest suite does;
 // here those expand to the same start-up (the same application class, the same attributes) in a
 // function that the program's main (SuiteMain.cpp) runs when it is asked for that suite, by its
-// source file's name (tst_x, or tst_x_pg in the PostgreSQL build of a suite written for both backends).
-// Nothing here may depend on the build of the suite (KORVA_TEST_POSTGRES, say): the PostgreSQL builds
-// reuse the precompiled headers of the SQLite ones.
+// source file's name (tst_x; a suite written for both backends also runs as tst_x_pg, on PostgreSQL).
 
 #include <QtTest/QTest>
 
@@ -17,7 +15,7 @@ namespace korva::test {
 using SuiteMain = int (*)(int argc, char** argv);
 
 // Made by the QtTest main macros below, one per suite: adds the suite to the program's list under the
-// name of its source file (in the PostgreSQL build of a suite written for both backends, with "_pg").
+// name of its source file.
 class SuiteRegistration {
 public:
     SuiteRegistration(const char* sourceFile, SuiteMain main);

@@ -13,6 +13,20 @@
 namespace korva::test {
 
 namespace {
+ScratchDatabase::Backend g_testBackend = ScratchDatabase::Backend::Sqlite;
+} // namespace
+
+ScratchDatabase::Backend testBackend()
+{
+    return g_testBackend;
+}
+
+void setTestBackend(ScratchDatabase::Backend backend)
+{
+    g_testBackend = backend;
+}
+
+namespace {
 
 QString adminUrl()
 {

@@ -40,18 +40,13 @@ private:
 bool postgresAvailable();
 
 // The backend of a test written once for both (BOTH_BACKENDS in its folder's CMakeLists.txt): SQLite
-// in its tst_x build, PostgreSQL in its tst_x_pg build.
-constexpr ScratchDatabase::Backend testBackend()
-{
-#ifdef KORVA_TEST_POSTGRES
-    return ScratchDatabase::Backend::Postgres;
-#else
-    return ScratchDatabase::Backend::Sqlite;
-#endif
-}
+// when it runs as tst_x, PostgreSQL when it runs as tst_x_pg (the program's main sets it before the
+// suite starts; not to be read before that, from a static initialiser).
+ScratchDatabase::Backend testBackend();
+void setTestBackend(ScratchDatabase::Backend backend);
 
-// True in the PostgreSQL build of such a test.
-constexpr bool onPostgres()
+// True when such a test runs on PostgreSQL.
+inline bool onPostgres()
 {
     return testBackend() == ScratchDatabase::Backend::Postgres;
 }
