@@ -155,15 +155,6 @@ function(korva_add_tests)
   endforeach()
   if(grouped)
     list(TRANSFORM grouped APPEND .cpp OUTPUT_VARIABLE sources)
-    # The suites that also run on PostgreSQL, for the program's main (SuiteMain.cpp).
-    set(names "")
-    foreach(b ${A_BOTH_BACKENDS})
-      string(APPEND names "\"${b}\", ")
-    endforeach()
-    set(backends ${CMAKE_CURRENT_BINARY_DIR}/${program}_backends.cpp)
-    file(CONFIGURE OUTPUT ${backends} CONTENT
-      "// Made by korva_add_tests: the suites of this program that also run on PostgreSQL, as <suite>_pg.\nextern const char* const korvaBothBackendSuites[];\nconst char* const korvaBothBackendSuites[] = {${names}nullptr};\n")
-    set_source_files_properties(${backends} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # Making the precompiled headers costs about what they save in compiling four suites.
     list(LENGTH grouped count)
     if(count LESS 4)
@@ -171,7 +162,10 @@ function(korva_add_tests)
     else()
       set(pch ${widgets})
     endif()
-    korva_add_test_program(${program} SOURCES ${sources} ${backends} DEPS ${deps} korva_testmain ${pch})
+    korva_add_test_program(${program} SOURCES ${sources} DEPS ${deps} korva_testmain ${pch})
+    # The suites that also run on PostgreSQL, told to their registration (SuiteRegistration.h).
+    list(JOIN A_BOTH_BACKENDS " " names)
+    target_compile_definitions(${program} PRIVATE KORVA_BOTH_BACKEND_SUITES="${names}")
     if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR count LESS 4)
       # Otherwise the precompiled headers bring it.
       target_compile_options(${program} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/SuiteRegistration.h)

@@ -12,16 +12,19 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
-
-// The program's suites written for both backends, null-terminated (made by korva_add_tests).
-extern const char* const korvaBothBackendSuites[];
 
 namespace {
 
-std::map<std::string, korva::test::SuiteMain>& suites()
+struct Registered {
+    korva::test::SuiteMain main = nullptr;
+    bool bothBackends = false; // also runs on PostgreSQL, as <name>_pg
+};
+
+std::map<std::string, Registered>& suites()
 {
-    static std::map<std::string, korva::test::SuiteMain> registered;
+    static std::map<std::string, Registered> registered;
     return registered;
 }
 
@@ -39,15 +42,6 @@ std::string directoryOf(const char* path)
 
 const std::string kPostgresSuffix = "_pg";
 
-bool onBothBackends(const std::string& suite)
-{
-    for (const char* const* name = korvaBothBackendSuites; *name; ++name) {
-        if (suite == *name)
-            return true;
-    }
-    return false;
-}
-
 struct Found {
     korva::test::SuiteMain main = nullptr;
     bool postgres = false;
@@ -56,11 +50,11 @@ struct Found {
 Found findSuite(const std::string& name)
 {
     if (const auto it = suites().find(name); it != suites().end())
-        return {it->second, false};
+        return {it->second.main, false};
     if (name.size() > kPostgresSuffix.size() && name.ends_with(kPostgresSuffix)) {
         const std::string base = name.substr(0, name.size() - kPostgresSuffix.size());
-        if (const auto it = suites().find(base); it != suites().end() && onBothBackends(base))
-            return {it->second, true};
+        if (const auto it = suites().find(base); it != suites().end() && it->second.bothBackends)
+            return {it->second.main, true};
     }
     return {};
 }
@@ -69,11 +63,17 @@ Found findSuite(const std::string& name)
 
 namespace korva::test {
 
-SuiteRegistration::SuiteRegistration(const char* sourceFile, SuiteMain main)
+SuiteRegistration::SuiteRegistration(const char* sourceFile, SuiteMain main, const char* bothBackends)
 {
     std::string name = baseName(sourceFile);
     name = name.substr(0, name.rfind('.'));
-    if (!suites().emplace(name, main).second) {
+    bool both = false;
+    for (std::string_view rest = bothBackends; !rest.empty();) {
+        const size_t space = rest.find(' ');
+        both = both || rest.substr(0, space) == name;
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    if (!suites().emplace(name, Registered{main, both}).second) {
         std::fprintf(stderr, "two suites named %s in one test program\n", name.c_str());
         std::abort();
     }
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s SUITE [QtTest arguments]\nsuites:", argv[0]);
         for (const auto& registered : suites()) {
             std::fprintf(stderr, " %s", registered.first.c_str());
-            if (onBothBackends(registered.first))
+            if (registered.second.bothBackends)
                 std::fprintf(stderr, " %s%s", registered.first.c_str(), kPostgresSuffix.c_str());
         }
         std::fprintf(stderr, "\n");
