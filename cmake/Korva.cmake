@@ -22,13 +22,13 @@ function(korva_include_root target scope)
 endfunction()
 
 # Precompiled headers. Most of a source file's compile time is spent reading Qt's headers, so the Qt
-# headers that the sources use most are compiled once for all the libraries (korva_pch_lib) and once per
-# test folder (with QtTest and the suites' registration), and reused. GCC uses a precompiled header
-# only where every macro defined when it was made is defined alike: korva_pch_lib is made with Qt's core
-# definitions alone, which every library has, from headers that test no other; QtTest's headers test
-# the Qt libraries linked and the folder's paths, so the test programs of a folder make their own. A
-# header that cannot be used is a warning (-Winvalid-pch), not an error: the build then reads the
-# headers as usual.
+# headers that the sources use most are compiled once for all the libraries (korva_pch_lib) and once for
+# the test programs (with QtTest and the suites' registration: korva_pch_tests), and reused. GCC uses a
+# precompiled header only where every macro defined when it was made is defined alike: korva_pch_lib is
+# made with Qt's core definitions alone, which every library has, from headers that test no other;
+# QtTest's headers test which Qt libraries are linked, so korva_pch_tests is made with those of every
+# test program that has widgets. A header that cannot be used is a warning (-Winvalid-pch), not an
+# error: the build then reads the headers as usual.
 set(KORVA_PCH_QT_HEADERS
   <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash> <QtCore/QList>
   <QtCore/QLocale> <QtCore/QMap> <QtCore/QObject> <QtCore/QPointer> <QtCore/QProcess>
@@ -65,11 +65,13 @@ function(korva_add_library name)
 endfunction()
 
 # korva_add_test_program(<name> SOURCES ... DEPS ... [NO_PCH] [WITHOUT_WIDGETS])
-# A QtTest program, with the definitions every test gets, and its precompiled headers unless NO_PCH.
+# A QtTest program, with the definitions every test gets. Unless NO_PCH it uses the test programs'
+# shared precompiled headers (korva_pch_tests, tests/CMakeLists.txt), or with WITHOUT_WIDGETS makes
+# its own (Qt's test headers test whether the widgets are linked).
 function(korva_add_test_program name)
   cmake_parse_arguments(A "NO_PCH;WITHOUT_WIDGETS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${A_DEPS})
+  target_link_libraries(${name} PRIVATE korva_qttest ${A_DEPS})
   target_compile_definitions(${name} PRIVATE KORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # The suites' own code with line tables only (file and line in a backtrace or a sanitizer's report, no
   # variables): it compiles a fifth faster; the libraries under test keep their full debug information.
@@ -82,8 +84,7 @@ function(korva_add_test_program name)
       <QtSql/QSqlDatabase> <QtSql/QSqlError> <QtSql/QSqlQuery> <QtTest/QTest>
       ${PROJECT_SOURCE_DIR}/tests/support/SuiteRegistration.h)
   elseif(NOT A_NO_PCH)
-    target_precompile_headers(${name} PRIVATE ${KORVA_PCH_QT_HEADERS} <QtTest/QTest>
-      ${PROJECT_SOURCE_DIR}/tests/support/SuiteRegistration.h)
+    set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korva_pch_tests)
   endif()
 endfunction()
 
@@ -155,18 +156,21 @@ function(korva_add_tests)
   endforeach()
   if(grouped)
     list(TRANSFORM grouped APPEND .cpp OUTPUT_VARIABLE sources)
-    # Making the precompiled headers costs about what they save in compiling four suites.
+    # The shared precompiled headers cost nothing more per program; making a folder's own costs about
+    # what they save in compiling four suites.
     list(LENGTH grouped count)
-    if(count LESS 4)
+    if(A_WITHOUT_WIDGETS AND count LESS 4)
       set(pch NO_PCH)
     else()
       set(pch ${widgets})
     endif()
-    korva_add_test_program(${program} SOURCES ${sources} DEPS ${deps} korva_testmain ${pch})
-    # The suites that also run on PostgreSQL, told to their registration (SuiteRegistration.h).
+    korva_add_test_program(${program} SOURCES ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SuiteMain.cpp
+      DEPS ${deps} ${pch})
+    # The suites that also run on PostgreSQL, for the program's main (not named in the precompiled
+    # headers, so that one value or another keeps them usable).
     list(JOIN A_BOTH_BACKENDS " " names)
     target_compile_definitions(${program} PRIVATE KORVA_BOTH_BACKEND_SUITES="${names}")
-    if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR count LESS 4)
+    if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR pch STREQUAL "NO_PCH")
       # Otherwise the precompiled headers bring it.
       target_compile_options(${program} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/SuiteRegistration.h)
     endif()

@@ -3,7 +3,8 @@
 // `tests/report/tst_layout -functions` works as with a program per suite). The rest of the arguments
 // go to QtTest. One suite per process, as before: a suite's application object, its statics and its
 // failures never meet another suite's. A suite written for both backends runs on SQLite under its own
-// name and on PostgreSQL under its name with "_pg".
+// name and on PostgreSQL under its name with "_pg". Compiled into each such program, with the names
+// of those suites in KORVA_BOTH_BACKEND_SUITES (cmake/Korva.cmake), separated by spaces.
 #include "support/SuiteRegistration.h"
 #include "support/TestDatabases.h"
 
@@ -63,12 +64,12 @@ Found findSuite(const std::string& name)
 
 namespace korva::test {
 
-SuiteRegistration::SuiteRegistration(const char* sourceFile, SuiteMain main, const char* bothBackends)
+SuiteRegistration::SuiteRegistration(const char* sourceFile, SuiteMain main)
 {
     std::string name = baseName(sourceFile);
     name = name.substr(0, name.rfind('.'));
     bool both = false;
-    for (std::string_view rest = bothBackends; !rest.empty();) {
+    for (std::string_view rest = KORVA_BOTH_BACKEND_SUITES; !rest.empty();) {
         const size_t space = rest.find(' ');
         both = both || rest.substr(0, space) == name;
         rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);

@@ -16,11 +16,9 @@ using SuiteMain = int (*)(int argc, char** argv);
 
 // Made by the QtTest main macros below, one per suite: adds the suite to the program's list under the
 // name of its source file.
-// bothBackends lists, separated by spaces, the program's suites written for both backends: such a suite
-// is also registered under its name with "_pg", to run on PostgreSQL.
 class SuiteRegistration {
 public:
-    SuiteRegistration(const char* sourceFile, SuiteMain main, const char* bothBackends);
+    SuiteRegistration(const char* sourceFile, SuiteMain main);
 };
 
 } // namespace korva::test
@@ -42,5 +40,4 @@ public:
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }                                                                                                                  \
-    static const korva::test::SuiteRegistration korvaSuiteRegistration(__FILE__, &korvaSuiteMain,                      \
-                                                                       KORVA_BOTH_BACKEND_SUITES);
+    static const korva::test::SuiteRegistration korvaSuiteRegistration(__FILE__, &korvaSuiteMain);
