@@ -49,6 +49,7 @@ foreach(qt Gui Widgets Sql PrintSupport)
   target_include_directories(korva_pch_lib SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::${qt},INTERFACE_INCLUDE_DIRECTORIES>)
 endforeach()
 target_precompile_headers(korva_pch_lib PRIVATE ${KORVA_PCH_QT_HEADERS})
+set_target_properties(korva_pch_lib PROPERTIES AUTOMOC OFF)
 
 # korva_add_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
 # One static library per source folder, its sources listed (headers too, so that AUTOMOC sees their
@@ -166,6 +167,9 @@ function(korva_add_tests)
     endif()
     korva_add_test_program(${program} SOURCES ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SuiteMain.cpp
       DEPS ${deps} ${pch})
+    # Its helpers' names are common ones: kept out of a unity build's batches of suites.
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/SuiteMain.cpp TARGET_DIRECTORY ${program}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     # The suites that also run on PostgreSQL, for the program's main (not named in the precompiled
     # headers, so that one value or another keeps them usable).
     list(JOIN A_BOTH_BACKENDS " " names)

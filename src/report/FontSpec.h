@@ -5,6 +5,9 @@
 
 namespace korva::report {
 
+// Millimetres in a point (1/72 inch): font sizes and line weights are stated in points.
+inline constexpr double kMmPerPt = 25.4 / 72.0;
+
 // A font as a report author states it: family, size in points, weight and slant.
 // "Arial" is drawn and measured with Liberation Sans (same metrics) wherever it is used.
 struct FontSpec {

@@ -13,7 +13,6 @@ namespace korva::report {
 namespace {
 // Repeated texts stay; a report of mostly unique texts drops the table when it is full.
 constexpr qsizetype kMaxCachedTexts = 20000;
-constexpr double kMmPerPt = 25.4 / 72.0;
 } // namespace
 
 void GlyphRunCache::use(const Document& document, double pixelsPerMm, const QPaintDevice* device)

@@ -32,7 +32,6 @@ namespace korva::report {
 namespace {
 
 constexpr double kEpsMm = 1e-6;
-constexpr double kMmPerPt = 25.4 / 72.0;
 
 // A resumable piece of layout: runs until it yields after placing a band, or finishes.
 // Nested layouts (a sub-report inside a detail band) are driven by their parent, which yields

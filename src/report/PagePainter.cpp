@@ -14,7 +14,6 @@ void paintPage(const Document& document, int pageIndex, QPainter& painter, doubl
     if (pageIndex < 0 || pageIndex >= document.pageCount())
         return;
     const Page& page = document.page(pageIndex);
-    constexpr double kMmPerPt = 25.4 / 72.0;
     GlyphRunCache pageCache;
     GlyphRunCache& glyphs = cache ? *cache : pageCache;
     glyphs.use(document, pixelsPerMm, painter.device());

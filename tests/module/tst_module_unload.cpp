@@ -21,7 +21,7 @@ using korva::test::topLevel;
 
 namespace {
 
-const QString kHost = QStringLiteral("host_connection");
+const QString kUnloadHost = QStringLiteral("host_connection");
 
 } // namespace
 
@@ -39,7 +39,7 @@ private:
 
 void TestModuleUnload::initTestCase()
 {
-    m_db = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, kHost);
+    m_db = std::make_unique<ScratchDatabase>(ScratchDatabase::Backend::Sqlite, kUnloadHost);
 }
 
 void TestModuleUnload::unloadWithoutLibExit_data()
@@ -60,7 +60,7 @@ void TestModuleUnload::unloadWithoutLibExit()
     QPointer<QWidget> window = topLevel(QStringLiteral("KorvaModuleApplication"));
     QVERIFY(window);
     if (sync)
-        module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+        module.dbSync(nullptr, kUnloadHost.toUtf8().constData(), nullptr);
     if (screen) {
         module.showScreen(nullptr, false);
         QVERIFY(topLevel(QStringLiteral("F_REnderecamentoProduto")));
@@ -76,7 +76,7 @@ void TestModuleUnload::libExitClosesAVisibleModelessScreen()
 {
     LoadedModule module;
     QVERIFY2(module.load(), qPrintable(module.library.errorString()));
-    module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    module.dbSync(nullptr, kUnloadHost.toUtf8().constData(), nullptr);
     module.showScreen(nullptr, false);
     QPointer<QWidget> screen = topLevel(QStringLiteral("F_REnderecamentoProduto"));
     QVERIFY(screen && screen->isVisible());
@@ -89,7 +89,7 @@ void TestModuleUnload::libExitClosesAVisibleModelessScreen()
     QVERIFY(m_db->db().isOpen());
 
     // The module starts again on the next call and the screen works as before.
-    module.dbSync(nullptr, kHost.toUtf8().constData(), nullptr);
+    module.dbSync(nullptr, kUnloadHost.toUtf8().constData(), nullptr);
     module.showScreen(nullptr, false);
     QVERIFY(topLevel(QStringLiteral("F_REnderecamentoProduto")));
     module.libExit();

@@ -31,7 +31,7 @@ public:
 // QtTest's own, in a function of the suite instead of main.
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                            \
-    static int korvaSuiteMain(int argc, char* argv[])                                                                  \
+    static int korvaSuiteMain_##TestObject(int argc, char* argv[])                                                     \
     {                                                                                                                  \
         TESTLIB_SELFCOVERAGE_START(#TestObject)                                                                        \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                             \
@@ -40,4 +40,5 @@ public:
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }                                                                                                                  \
-    static const korva::test::SuiteRegistration korvaSuiteRegistration(__FILE__, &korvaSuiteMain);
+    static const korva::test::SuiteRegistration korvaSuiteRegistration_##TestObject(__FILE__,                          \
+                                                                                    &korvaSuiteMain_##TestObject);
