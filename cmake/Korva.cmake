@@ -158,9 +158,10 @@ function(korva_add_tests)
   if(grouped)
     list(TRANSFORM grouped APPEND .cpp OUTPUT_VARIABLE sources)
     # The shared precompiled headers cost nothing more per program; making a folder's own costs about
-    # what they save in compiling four suites.
+    # what they save in compiling four suites one by one, and more than they save in a unity build,
+    # which reads the headers once per batch of eight.
     list(LENGTH grouped count)
-    if(A_WITHOUT_WIDGETS AND count LESS 4)
+    if(A_WITHOUT_WIDGETS AND (CMAKE_UNITY_BUILD OR count LESS 4))
       set(pch NO_PCH)
     else()
       set(pch ${widgets})
