@@ -159,7 +159,7 @@ function(korva_add_tests)
     list(TRANSFORM grouped APPEND .cpp OUTPUT_VARIABLE sources)
     # The shared precompiled headers cost nothing more per program; making a folder's own costs about
     # what they save in compiling four suites one by one, and more than they save in a unity build,
-    # which reads the headers once per batch of eight.
+    # which reads the headers once per batch of suites.
     list(LENGTH grouped count)
     if(A_WITHOUT_WIDGETS AND (CMAKE_UNITY_BUILD OR count LESS 4))
       set(pch NO_PCH)
