@@ -28,6 +28,25 @@
 using namespace korva;
 using korva::test::onPostgres;
 
+namespace {
+
+// Why a value read through Query differs from the one Qt's driver reads (empty when it does not): a
+// null reads as an invalid value, anything else with the driver's type and value (NaN equal to NaN).
+QByteArray differenceFrom(const QVariant& driver, const QVariant& query)
+{
+    if (driver.isNull())
+        return query.isValid() ? QByteArray("a value where the driver reads null") : QByteArray();
+    if (query.metaType() != driver.metaType())
+        return QByteArray("type ") + query.metaType().name() + " where the driver reads " + driver.metaType().name();
+    const bool bothNaN =
+        driver.metaType().id() == QMetaType::Double && std::isnan(driver.toDouble()) && std::isnan(query.toDouble());
+    if (!bothNaN && query != driver)
+        return "value " + query.toString().toUtf8() + " where the driver reads " + driver.toString().toUtf8();
+    return {};
+}
+
+} // namespace
+
 class QueryTest : public QObject, korva::test::ScratchSession {
     Q_OBJECT
 
@@ -468,15 +487,9 @@ private slots:
         for (; driver.next(); ++rows, q.next()) {
             QVERIFY(!q.eof());
             for (int c = 0; c < record.count(); ++c) {
-                const QVariant expected = driver.value(c);
-                const QVariant actual = q.valueAt(q.recNo(), c);
+                const QByteArray difference = differenceFrom(driver.value(c), q.valueAt(q.recNo(), c));
                 const QByteArray where = QByteArray::number(rows) + ":" + record.fieldName(c).toUtf8();
-                if (expected.isNull()) {
-                    QVERIFY2(!actual.isValid(), where.constData());
-                    continue;
-                }
-                QVERIFY2(actual.metaType() == expected.metaType(), where.constData());
-                QVERIFY2(actual == expected, where.constData());
+                QVERIFY2(difference.isEmpty(), (where + ": " + difference).constData());
             }
         }
         QVERIFY(q.eof());
@@ -665,17 +678,9 @@ private slots:
         for (; !q.eof(); q.next(), ++row) {
             QVERIFY(row < int(expected.size()));
             for (int c = 0; c < record.count(); ++c) {
-                const QVariant& want = expected[size_t(row)][size_t(c)];
-                const QVariant got = q.valueAt(q.recNo(), c);
+                const QByteArray difference = differenceFrom(expected[size_t(row)][size_t(c)], q.valueAt(q.recNo(), c));
                 const QByteArray where = QByteArray::number(row) + ":" + record.fieldName(c).toUtf8();
-                if (want.isNull()) {
-                    QVERIFY2(!got.isValid(), where.constData());
-                    continue;
-                }
-                QVERIFY2(got.metaType() == want.metaType(), where.constData());
-                const bool bothNaN = want.metaType().id() == QMetaType::Double && std::isnan(want.toDouble())
-                    && std::isnan(got.toDouble());
-                QVERIFY2(bothNaN || got == want, where.constData());
+                QVERIFY2(difference.isEmpty(), (where + ": " + difference).constData());
             }
         }
         QCOMPARE(row, int(expected.size()));
